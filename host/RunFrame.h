@@ -1,0 +1,4 @@
+#pragma once
+
+// One pass of the thread body: every feature at its place in the frame.
+void RunFrame();

@@ -1,0 +1,85 @@
+// The substitute host's process-wide state: the registered script threads and
+// their fibers, the native handlers, the key states and the record of the run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "sim/host/Events.h"
+#include "sim/host/NativeCall.h"
+
+class ScriptThread;
+
+namespace sim {
+
+using NativeHandler = std::function<void(NativeCall&)>;
+
+// Counts of what the host saw of its script threads' lives.
+struct ThreadLifecycle {
+  int constructed = 0;
+  int destroyed = 0;
+  int registered = 0;
+  std::vector<std::string> names;
+};
+
+class Host {
+ public:
+  static Host& Instance();
+
+  // Forgets handlers, keys, events, threads' counts and the frame number.
+  void Reset();
+
+  // The handler answers every call of the native; natives without one are only recorded.
+  void Handle(std::uint32_t hash, NativeHandler handler);
+  void Handle(std::string_view name, NativeHandler handler);
+
+  void SetKeyState(int code, std::int16_t state) { keyStates_.at(code) = state; }
+  void SetKeyDown(int code, bool down) { SetKeyState(code, down ? std::int16_t{-32768} : 0); }
+
+  // One game frame: every registered thread still running is ticked once.
+  void RunFrame();
+  // From now on IsThreadAlive answers false.
+  void EndThreads();
+  bool AllThreadsReturned() const;
+  std::uint64_t Frame() const { return frame_; }
+
+  bool recording = true;
+  std::vector<Event> events;
+  // Called with each event before it is stored, when set (and recording is on).
+  std::function<void(const Event&)> onEvent;
+
+  const ThreadLifecycle& Lifecycle() const { return lifecycle_; }
+
+  // Entry points behind the ScriptHook.dll members.
+  void Invoke(NativeContext& context, std::uint32_t hash);
+  std::int16_t KeyState(int code);
+  void OnConstructed(ScriptThread* thread);
+  void OnDestroyed(ScriptThread* thread);
+  void OnNamed(ScriptThread* thread, const char* name);
+  void OnRegistered(ScriptThread* thread);
+  void OnWait(ScriptThread* thread, std::uint32_t milliseconds);
+  bool IsAlive(ScriptThread* thread) const;
+  // Runs the thread body until its next Wait, or until it returns.
+  void Resume(ScriptThread* thread, const std::function<void()>& body);
+
+ private:
+  struct Thread;
+
+  void Record(Event event);
+  Thread& Find(ScriptThread* thread) const;
+
+  std::unordered_map<std::uint32_t, NativeHandler> handlers_;
+  std::array<std::int16_t, 256> keyStates_{};
+  std::map<ScriptThread*, std::unique_ptr<Thread>> threads_;
+  std::vector<ScriptThread*> registered_;
+  ThreadLifecycle lifecycle_;
+  std::uint64_t frame_ = 0;
+};
+
+}  // namespace sim

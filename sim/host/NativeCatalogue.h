@@ -1,0 +1,44 @@
+// The natives the substitute host knows: name, hash and signature of each, so
+// that it can record and decode what a plug-in passes.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace sim {
+
+enum class ArgKind : std::uint8_t { Int, Uint, Float, Bool, Text, Handle, OutInt, OutFloat, OutHandle };
+enum class ResultKind : std::uint8_t { None, Int, Uint, Bool, Handle };
+
+bool IsOut(ArgKind kind);
+
+struct NativeInfo {
+  std::string_view name;  // upper case, as the game's documentation writes it
+  std::uint32_t hash;
+  std::vector<ArgKind> args;
+  ResultKind result;
+};
+
+// Jenkins one-at-a-time over the lower-case name: the game's native hash.
+constexpr std::uint32_t HashNativeName(std::string_view name) {
+  std::uint32_t hash = 0;
+  for (char c : name) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+    hash += static_cast<unsigned char>(c);
+    hash += hash << 10;
+    hash ^= hash >> 6;
+  }
+  hash += hash << 3;
+  hash ^= hash >> 11;
+  hash += hash << 15;
+  return hash;
+}
+
+const std::vector<NativeInfo>& NativeCatalogue();
+// Null for a hash the host does not know.
+const NativeInfo* FindNative(std::uint32_t hash);
+
+}  // namespace sim
