@@ -3,4 +3,6 @@
 #include "host/OverlayState.h"
 #include "host/RefreshPlayer.h"
 
-void RunFrame() { RefreshPlayer(); }
+void RunFrame() {
+  RefreshPlayer();
+}
