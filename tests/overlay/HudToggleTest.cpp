@@ -43,6 +43,10 @@ struct KeyPattern {
   std::vector<bool> pressSeen;  // per frame: armour and textures reloaded
 };
 
+void PrintTo(const KeyPattern& pattern, std::ostream* out) {
+  *out << pattern.name;
+}
+
 class HudTogglePattern : public OverlayTest, public ::testing::WithParamInterface<KeyPattern> {};
 
 TEST_P(HudTogglePattern, TogglesOncePerPressAndReloadsOnEveryPress) {
