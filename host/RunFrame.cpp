@@ -2,5 +2,12 @@
 
 #include "host/OverlayState.h"
 #include "host/RefreshPlayer.h"
+#include "switchcam/ScreenFlash.h"
+#include "switchcam/SwitchCamera.h"
 
-void RunFrame() { RefreshPlayer(); }
+void RunFrame() {
+  RefreshPlayer();
+  HandleSwitchKey();
+  UpdateSwitch();
+  DrawFlash();
+}
