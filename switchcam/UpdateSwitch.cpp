@@ -25,7 +25,9 @@ constexpr float descendDrop = 130.0f;
 constexpr int32_t riseTintRed = 20;
 constexpr int32_t riseTintBlue = 30;
 
-float Ease(float value, float target, float steps) { return value + (target - value) / steps; }
+float Ease(float value, float target, float steps) {
+  return value + (target - value) / steps;
+}
 
 void EaseCamera(float x, float y, float z, float steps) {
   state.switchCamX = Ease(state.switchCamX, x, steps);
@@ -38,7 +40,9 @@ void PlaceCamera() {
 }
 
 // The timer counts up from its restart; a huge reading is long past, never negative.
-bool StageTimeIsUp() { return TIMERA() > stageMilliseconds; }
+bool StageTimeIsUp() {
+  return TIMERA() > stageMilliseconds;
+}
 
 float DistanceToDestination() {
   float dx = state.switchCamX - state.switchDestX;
@@ -106,8 +110,7 @@ void Fly() {
   StartFlash();
   PlaceCamera();
   SETTIMERA();
-  SET_CHAR_COORDINATES(state.playerPed, state.switchDestX, state.switchDestY,
-                       state.switchGroundZ);
+  SET_CHAR_COORDINATES(state.playerPed, state.switchDestX, state.switchDestY, state.switchGroundZ);
   state.switchAltitude -= descendDrop;
 }
 

@@ -195,7 +195,9 @@ void Host::OnWait(ScriptThread* thread, std::uint32_t milliseconds) {
   }
 }
 
-bool Host::IsAlive(ScriptThread* thread) const { return Find(thread).alive; }
+bool Host::IsAlive(ScriptThread* thread) const {
+  return Find(thread).alive;
+}
 
 void Host::Resume(ScriptThread* thread, const std::function<void()>& body) {
   Thread& record = Find(thread);
