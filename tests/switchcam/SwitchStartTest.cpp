@@ -13,7 +13,9 @@ using ::testing::IsEmpty;
 
 constexpr std::uint32_t firstCam = 0x700;
 
-float Eased(float from, float to, float steps) { return from + (to - from) / steps; }
+float Eased(float from, float to, float steps) {
+  return from + (to - from) / steps;
+}
 
 std::string SetCamPos(std::uint32_t cam, Position at) {
   return "SET_CAM_POS(" + Hex(cam) + ", " + Num(at.x) + ", " + Num(at.y) + ", " + Num(at.z) + ")";
@@ -113,7 +115,9 @@ struct KeyCase {
   bool downInStage3;    // F3 down on a pass of stage 3
   bool heldPastEnd;     // F3 down from then on, past the end of the sequence
 };
-void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const KeyCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class SwitchKeyTest : public SwitchTest, public ::testing::WithParamInterface<KeyCase> {
  protected:

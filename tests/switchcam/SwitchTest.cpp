@@ -104,7 +104,8 @@ std::vector<std::string> SwitchTest::Trace(std::uint64_t frame) const {
       trace.emplace_back(call->info != nullptr ? call->info->name : "?");
     } else if (const auto* key = std::get_if<sim::KeyEvent>(&event); key && key->frame == frame) {
       trace.push_back("key " + std::to_string(key->code));
-    } else if (const auto* wait = std::get_if<sim::WaitEvent>(&event); wait && wait->frame == frame) {
+    } else if (const auto* wait = std::get_if<sim::WaitEvent>(&event);
+               wait && wait->frame == frame) {
       trace.push_back("wait " + std::to_string(wait->milliseconds));
     }
   }
@@ -210,10 +211,9 @@ Calls Flashes(const Calls& calls) {
 
 Calls Tints(const Calls& calls) {
   Calls tints;
-  std::copy_if(calls.begin(), calls.end(), std::back_inserter(tints),
-               [](const sim::NativeEvent* call) {
-                 return IsFullScreenRect(*call) && !IsFlash(*call);
-               });
+  std::copy_if(
+      calls.begin(), calls.end(), std::back_inserter(tints),
+      [](const sim::NativeEvent* call) { return IsFullScreenRect(*call) && !IsFlash(*call); });
   return tints;
 }
 
