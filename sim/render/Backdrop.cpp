@@ -32,16 +32,24 @@ struct Vector {
   float z;
 };
 
-Vector operator+(Vector a, Vector b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector operator*(float s, Vector a) { return {s * a.x, s * a.y, s * a.z}; }
-float Length(Vector a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
+Vector operator+(Vector a, Vector b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vector operator*(float s, Vector a) {
+  return {s * a.x, s * a.y, s * a.z};
+}
+float Length(Vector a) {
+  return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+}
 
 Rgb Mix(Rgb from, Rgb to, float share) {
   return {from.red + (to.red - from.red) * share, from.green + (to.green - from.green) * share,
           from.blue + (to.blue - from.blue) * share};
 }
 
-float Radians(float degrees) { return degrees * (std::numbers::pi_v<float> / 180.0f); }
+float Radians(float degrees) {
+  return degrees * (std::numbers::pi_v<float> / 180.0f);
+}
 
 // The view's axes from its rotation: x pitch, z heading, with heading 0 facing +y.
 struct ViewAxes {
@@ -110,11 +118,12 @@ Rgb GroundColour(const Ground& ground, Vector direction) {
   // details smaller than that fade to their mean instead of shimmering.
   const float footprint = distance * ground.pixelAngle / std::max(-direction.z / length, 0.03f);
   // Far squares are never told apart, so a square index beyond the int range does not matter.
-  const float squares = std::clamp(std::floor(x / fieldSize) + std::floor(y / fieldSize), -1e9f, 1e9f);
+  const float squares =
+      std::clamp(std::floor(x / fieldSize) + std::floor(y / fieldSize), -1e9f, 1e9f);
   const bool light = (static_cast<int>(squares) & 1) == 0;
   const Rgb fieldMean = Mix(fieldLight, fieldDark, 0.5f);
-  Rgb colour = Mix(light ? fieldLight : fieldDark, fieldMean,
-                   std::clamp(footprint / fieldSize, 0.0f, 1.0f));
+  Rgb colour =
+      Mix(light ? fieldLight : fieldDark, fieldMean, std::clamp(footprint / fieldSize, 0.0f, 1.0f));
   const float roadX = std::abs(x - roadSpacing * std::floor(x / roadSpacing + 0.5f));
   const float roadY = std::abs(y - roadSpacing * std::floor(y / roadSpacing + 0.5f));
   const float roadReach = std::max(roadHalfWidth, 0.5f * footprint);

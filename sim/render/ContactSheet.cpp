@@ -50,13 +50,17 @@ std::vector<std::uint64_t> SheetFrames(std::uint64_t totalFrames, std::uint64_t 
   return Spread(lastFrame, count);
 }
 
-int SheetLayout::PictureX(int index) { return gap + (index % columns) * (cellWidth + gap); }
+int SheetLayout::PictureX(int index) {
+  return gap + (index % columns) * (cellWidth + gap);
+}
 
 int SheetLayout::PictureY(int index) {
   return gap + (index / columns) * (labelHeight + cellHeight + gap) + labelHeight;
 }
 
-int SheetLayout::Width() { return gap + columns * (cellWidth + gap); }
+int SheetLayout::Width() {
+  return gap + columns * (cellWidth + gap);
+}
 
 int SheetLayout::Height(int cells) {
   const int rows = std::max(1, (cells + columns - 1) / columns);

@@ -8,7 +8,6 @@ namespace sim::render {
 
 namespace {
 
-constexpr std::size_t specialBarIndex = 7;  // among the frame's rectangles
 constexpr Colour specialBarColour{229, 211, 78, 220};
 constexpr float specialBarLeft = 0.1503f;
 constexpr float specialBarScale = 2460.0f;
@@ -38,17 +37,14 @@ std::vector<const RectDraw*> Rects(const std::vector<Draw>& draws) {
 }  // namespace
 
 std::optional<float> SpecialMeterShown(const std::vector<Draw>& draws) {
-  const std::vector<const RectDraw*> rects = Rects(draws);
-  if (rects.size() <= specialBarIndex) {
-    return std::nullopt;
+  for (const RectDraw* rect : Rects(draws)) {
+    // The bar grows rightwards from a fixed left edge; its background has another alpha.
+    const float left = rect->x - 0.5f * rect->width;
+    if (SameColour(rect->colour, specialBarColour) && std::abs(left - specialBarLeft) < 1e-4f) {
+      return rect->width * specialBarScale;
+    }
   }
-  const RectDraw& bar = *rects[specialBarIndex];
-  // The bar grows rightwards from a fixed left edge; a rectangle elsewhere is not it.
-  const float left = bar.x - 0.5f * bar.width;
-  if (!SameColour(bar.colour, specialBarColour) || std::abs(left - specialBarLeft) > 1e-4f) {
-    return std::nullopt;
-  }
-  return bar.width * specialBarScale;
+  return std::nullopt;
 }
 
 bool IsFullScreen(const RectDraw& rect) {

@@ -9,8 +9,8 @@
 
 namespace sim::render {
 
-// The meter the special bar stands for: the eighth rectangle of the frame, in the
-// bar's colour (229, 211, 78, 220), whose width is meter / 2460 of the screen.
+// The meter the special bar stands for: the rectangle in the bar's colour
+// (229, 211, 78, 220) with its left edge at 0.1503, whose width is meter / 2460.
 std::optional<float> SpecialMeterShown(const std::vector<Draw>& draws);
 
 // Centred on the top-left corner and two screens wide and high: it covers the screen.

@@ -14,9 +14,9 @@ namespace {
 constexpr float radarCentreX = 0.1064f;  // of the width
 constexpr float radarCentreY = 0.84f;
 constexpr float radarRadius = 0.095f;
-constexpr float radarRange = 160.0f;    // game units from the centre to the rim
-constexpr float gridSpacing = 100.0f;   // game units, the roads of the backdrop
-constexpr float gridLineWidth = 1.6f;   // pixels
+constexpr float radarRange = 160.0f;   // game units from the centre to the rim
+constexpr float gridSpacing = 100.0f;  // game units, the roads of the backdrop
+constexpr float gridLineWidth = 1.6f;  // pixels
 constexpr float barGap = 0.012f;
 constexpr float barHeight = 0.011f;
 
@@ -50,7 +50,9 @@ bool InDisc(const Radar& radar, float px, float py, float radius) {
   return std::hypot(px - radar.x, py - radar.y) <= radius;
 }
 
-PixelBox Around(float x, float y, float reach) { return {x - reach, y - reach, x + reach, y + reach}; }
+PixelBox Around(float x, float y, float reach) {
+  return {x - reach, y - reach, x + reach, y + reach};
+}
 
 void DrawRadar(Canvas& canvas, const Radar& radar) {
   const PixelBox box = Around(radar.x, radar.y, radar.radius + 4.0f);
@@ -74,8 +76,9 @@ void DrawRadar(Canvas& canvas, const Radar& radar) {
   // North (+y) on the rim, turned against the view's facing.
   const float northX = radar.x - radar.radius * std::cos(radar.heading);
   const float northY = radar.y - radar.radius * std::sin(radar.heading);
-  canvas.FillShape(Around(northX, northY, 9.0f), radarRim,
-                   [&](float px, float py) { return std::hypot(px - northX, py - northY) <= 8.0f; });
+  canvas.FillShape(Around(northX, northY, 9.0f), radarRim, [&](float px, float py) {
+    return std::hypot(px - northX, py - northY) <= 8.0f;
+  });
   DrawText(canvas, northX - 0.5f * TextWidth("N", 1.5f) + 0.75f, northY - 5.0f, "N", 1.5f,
            northMark);
   // The player, pointing the way the view faces.
@@ -91,10 +94,10 @@ void DrawBar(Canvas& canvas, const PixelBox& box, const Paint& fill, float share
   canvas.FillBox(box, barBack);
   const float inset = 1.5f;
   const PixelBox inner{box.left + inset, box.top + inset, box.right - inset, box.bottom - inset};
-  canvas.FillBox({inner.left, inner.top,
-                  inner.left + (inner.right - inner.left) * std::clamp(share, 0.0f, 1.0f),
-                  inner.bottom},
-                 fill);
+  canvas.FillBox(
+      {inner.left, inner.top,
+       inner.left + (inner.right - inner.left) * std::clamp(share, 0.0f, 1.0f), inner.bottom},
+      fill);
 }
 
 }  // namespace

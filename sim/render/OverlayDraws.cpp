@@ -43,10 +43,8 @@ void DrawSprite(Canvas& canvas, const SpriteDraw& sprite) {
   const float radians = sprite.rotation * (std::numbers::pi_v<float> / 180.0f);
   const float cosine = std::cos(radians);
   const float sine = std::sin(radians);
-  const float reachX =
-      0.5f * (std::abs(pixelWidth * cosine) + std::abs(pixelHeight * sine)) + 1.0f;
-  const float reachY =
-      0.5f * (std::abs(pixelWidth * sine) + std::abs(pixelHeight * cosine)) + 1.0f;
+  const float reachX = 0.5f * (std::abs(pixelWidth * cosine) + std::abs(pixelHeight * sine)) + 1.0f;
+  const float reachY = 0.5f * (std::abs(pixelWidth * sine) + std::abs(pixelHeight * cosine)) + 1.0f;
   const TextureShape shape = StandInTexture(sprite.texture);
   // With y pointing down, turning by +angle on screen is clockwise; each sample
   // is turned back into the texture's own frame.

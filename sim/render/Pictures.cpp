@@ -54,8 +54,12 @@ struct PictureWriter::Impl {
 
 PictureWriter::PictureWriter(std::filesystem::path outDir, std::uint64_t totalFrames,
                              std::uint64_t everyK)
-    : impl_(std::make_unique<Impl>(Impl{
-          outDir, everyK, render::ContactSheet(render::SheetFrames(totalFrames, everyK)), {}, {}})) {
+    : impl_(std::make_unique<Impl>(
+          Impl{outDir,
+               everyK,
+               render::ContactSheet(render::SheetFrames(totalFrames, everyK)),
+               {},
+               {}})) {
   std::filesystem::create_directories(everyK > 0 ? outDir / "frames" : outDir);
 }
 

@@ -28,9 +28,9 @@ void AppendToStream(void* context, void* data, int size) {
 void WritePng(const std::filesystem::path& file, const Canvas& canvas) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   const std::vector<std::uint8_t> bytes = canvas.Bytes();
-  const bool encoded = out && stbi_write_png_to_func(AppendToStream, &out, canvas.Width(),
-                                                     canvas.Height(), 3, bytes.data(),
-                                                     canvas.Width() * 3) != 0;
+  const bool encoded =
+      out && stbi_write_png_to_func(AppendToStream, &out, canvas.Width(), canvas.Height(), 3,
+                                    bytes.data(), canvas.Width() * 3) != 0;
   out.close();
   if (!encoded || !out) {
     throw std::runtime_error("cannot write " + file.string());

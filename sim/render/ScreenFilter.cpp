@@ -7,7 +7,9 @@ namespace sim::render {
 
 namespace {
 
-float Luma(Rgb c) { return 0.299f * c.red + 0.587f * c.green + 0.114f * c.blue; }
+float Luma(Rgb c) {
+  return 0.299f * c.red + 0.587f * c.green + 0.114f * c.blue;
+}
 
 float SmoothStep(float from, float to, float x) {
   const float t = std::clamp((x - from) / (to - from), 0.0f, 1.0f);
@@ -18,8 +20,8 @@ float SmoothStep(float from, float to, float x) {
 float DistanceFromCentre(const Canvas& canvas, int x, int y) {
   const float halfWidth = 0.5f * static_cast<float>(canvas.Width());
   const float dx = (static_cast<float>(x) + 0.5f - halfWidth) / halfWidth;
-  const float dy = (static_cast<float>(y) + 0.5f - 0.5f * static_cast<float>(canvas.Height())) /
-                   halfWidth;
+  const float dy =
+      (static_cast<float>(y) + 0.5f - 0.5f * static_cast<float>(canvas.Height())) / halfWidth;
   return std::hypot(dx, dy);
 }
 

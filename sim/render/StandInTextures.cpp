@@ -38,7 +38,9 @@ bool Star(float u, float v) {
   return (pointX - notchX) * py - pointY * (px - notchX) >= 0.0f;
 }
 
-bool PlainBox(float, float) { return true; }
+bool PlainBox(float, float) {
+  return true;
+}
 
 TextureShape StandInTexture(std::string_view name) {
   if (name == "RADAR_LEVEL") {

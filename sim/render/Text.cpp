@@ -42,9 +42,9 @@ void DrawText(Canvas& canvas, float x, float y, std::string_view text, float sca
   for (int quad = 0; quad < quads; ++quad) {
     const FontVertex& first = vertices[static_cast<std::size_t>(quad) * 4];
     const FontVertex& opposite = vertices[static_cast<std::size_t>(quad) * 4 + 2];
-    canvas.FillBox({x + first.x * scale, y + first.y * scale, x + opposite.x * scale,
-                    y + opposite.y * scale},
-                   paint);
+    canvas.FillBox(
+        {x + first.x * scale, y + first.y * scale, x + opposite.x * scale, y + opposite.y * scale},
+        paint);
   }
 }
 

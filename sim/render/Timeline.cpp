@@ -125,8 +125,7 @@ class Chart {
          tick <= panel.high + 1e-9; tick += panel.tickStep) {
       const float y = panel.Y(static_cast<float>(tick));
       canvas_.FillBox({plotLeft, y - 0.5f, plotRight, y + 0.5f}, gridInk);
-      DrawRightAligned(canvas_, plotLeft - 8.0f, y - 5.0f, Number(tick, decimals), 1.5f,
-                       softInk);
+      DrawRightAligned(canvas_, plotLeft - 8.0f, y - 5.0f, Number(tick, decimals), 1.5f, softInk);
     }
     FrameTicks(panel.top, panel.top + panel.height);
     Outline(panel.top, panel.top + panel.height);
@@ -153,9 +152,9 @@ class Chart {
     });
     y += laneHeight;
     Lane(y, "flash", [](const TimelineSample& s) {
-      return s.flashAlpha ? Paint{flashColour, 0.25f + 0.75f * static_cast<float>(*s.flashAlpha) /
-                                                       255.0f}
-                          : Paint{{}, 0.0f};
+      return s.flashAlpha
+                 ? Paint{flashColour, 0.25f + 0.75f * static_cast<float>(*s.flashAlpha) / 255.0f}
+                 : Paint{{}, 0.0f};
     });
     for (std::size_t k = 0; k < std::size(trackedKeys); ++k) {
       y += laneHeight;
