@@ -1,5 +1,5 @@
 # Every target installs what it needs first (./setup.sh is quiet when all is there).
-.PHONY: setup build test demo
+.PHONY: setup build test demo dll
 
 setup:
 	@./setup.sh
@@ -13,3 +13,12 @@ test: build
 
 demo: build
 	@./build/linux32/bin/halvenor-demo
+
+# The shipped artefact: the Windows DLL and where it goes.
+dll: setup
+	@cmake --preset win32 >/dev/null
+	@cmake --build --preset win32
+	@mkdir -p dist
+	@cp build/win32/bin/halvenor.dll dist/halvenor.dll
+	@cp docs/install.txt dist/INSTALL.txt
+	@echo "dist/halvenor.dll built; dist/INSTALL.txt says where it goes"

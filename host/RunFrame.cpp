@@ -2,7 +2,23 @@
 
 #include "host/OverlayState.h"
 #include "host/RefreshPlayer.h"
+#include "overlay/AimReticle.h"
+#include "overlay/CompassArrow.h"
+#include "overlay/HudToggle.h"
+#include "overlay/SpecialAbility.h"
+#include "overlay/StatusBars.h"
+#include "overlay/WantedStars.h"
 
 void RunFrame() {
   RefreshPlayer();
+  HandleHudToggle();
+  if (state.hudEnabled) {
+    RechargeSpecialMeter();
+    DrawStatusBars();
+    DrawCompassArrow();
+    DrawWantedStars();
+    UpdateSpecialAbility();
+    HandleAbilityKey();
+    DrawAimReticle();
+  }
 }

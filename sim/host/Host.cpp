@@ -56,6 +56,14 @@ struct ThreadAccess : ScriptThread {
   static void Tick(ScriptThread* thread) { (thread->*(&ThreadAccess::RunTick))(); }
 };
 
+// Boost.Context 1.74 enters an i386 fiber with its stack 8 bytes off the 16-byte
+// alignment the SysV ABI promises, and code built for SSE then faults on its
+// aligned spills: the body starts on a realigned frame.
+__attribute__((noinline, force_align_arg_pointer)) void RunAligned(
+    const std::function<void()>& body) {
+  body();
+}
+
 std::string ReadText(std::uint32_t address) {
   const char* text = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(address));
   return text == nullptr ? std::string() : std::string(text, strnlen(text, maxTextBytes));
@@ -247,7 +255,7 @@ void Host::Resume(ScriptThread* thread, const std::function<void()>& body) {
                              [&record, body](ctx::fiber&& caller) {
                                record.notes.BodyStarted();
                                record.caller = std::move(caller);
-                               body();
+                               RunAligned(body);
                                record.returned = true;
                                record.notes.BodyEnding();
                                return std::move(record.caller);
