@@ -8,6 +8,8 @@
 #include "overlay/SpecialAbility.h"
 #include "overlay/StatusBars.h"
 #include "overlay/WantedStars.h"
+#include "switchcam/ScreenFlash.h"
+#include "switchcam/SwitchCamera.h"
 
 void RunFrame() {
   RefreshPlayer();
@@ -21,4 +23,7 @@ void RunFrame() {
     HandleAbilityKey();
     DrawAimReticle();
   }
+  HandleSwitchKey();
+  UpdateSwitch();
+  DrawFlash();
 }

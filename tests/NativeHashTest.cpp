@@ -96,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(AllWrappers, WrapperHashTest, ::testing::Values(
     WrapperCase{"SET_CAM_PROPAGATE", [] { SET_CAM_PROPAGATE(0); }},
     WrapperCase{"ACTIVATE_SCRIPTED_CAMS", [] { ACTIVATE_SCRIPTED_CAMS(true, true); }},
     WrapperCase{"POINT_CAM_AT_PED", [] { POINT_CAM_AT_PED(0, 0); }},
-    WrapperCase{"POINT_CAM_AT_COORD", [] { POINT_CAM_AT_COORD(0, 0.0f, 0.0f); }}),
+    WrapperCase{"POINT_CAM_AT_COORD", [] { POINT_CAM_AT_COORD(0, 0.0f, 0.0f); }},
+    WrapperCase{"DESTROY_CAM", [] { DESTROY_CAM(0); }}),
     [](const ::testing::TestParamInfo<WrapperCase>& test) { return test.param.name; });
 // clang-format on
 
