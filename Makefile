@@ -1,5 +1,5 @@
 # Every target installs what it needs first (./setup.sh is quiet when all is there).
-.PHONY: setup build test demo
+.PHONY: setup build build-asan test demo dll fuzz
 
 setup:
 	@./setup.sh
@@ -8,8 +8,23 @@ build: setup
 	@cmake --preset linux32 >/dev/null
 	@cmake --build --preset linux32
 
-test: build
+build-asan: setup
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan
+
+# The whole suite twice: as built, and under AddressSanitizer and UBSan.
+test: build build-asan
 	@ctest --preset linux32
+	@ctest --preset asan
 
 demo: build
 	@./build/linux32/bin/halvenor-demo
+
+# The shipped artefact: the Windows DLL and where it goes.
+dll: setup
+	@cmake --preset win32 >/dev/null
+	@cmake --build --preset win32
+	@mkdir -p dist
+	@cp build/win32/bin/halvenor.dll dist/halvenor.dll
+	@cp docs/install.txt dist/INSTALL.txt
+	@echo "dist/halvenor.dll built; dist/INSTALL.txt says where it goes"

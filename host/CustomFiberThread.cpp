@@ -9,7 +9,9 @@ char threadName[] = "Halvenor";
 // Built during the library's static initialisation, destroyed at unload.
 CustomFiberThread scriptThread;
 
-CustomFiberThread::CustomFiberThread() { SetName(threadName); }
+CustomFiberThread::CustomFiberThread() {
+  SetName(threadName);
+}
 
 void CustomFiberThread::RunOverlayLoop() {
   while (IsThreadAlive()) {

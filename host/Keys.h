@@ -10,7 +10,9 @@ inline constexpr int f3Key = 0x72;
 inline constexpr int f4Key = 0x73;
 
 // Down while the high-order bit is set; the toggle bit is never looked at.
-inline bool IsKeyDown(int virtualKey) { return GetKeyState(virtualKey) < 0; }
+inline bool IsKeyDown(int virtualKey) {
+  return GetKeyState(virtualKey) < 0;
+}
 
 // Reports a press on the first frame the key is seen down, and again only after
 // a frame in which it was seen up.

@@ -2,5 +2,28 @@
 
 #include "host/OverlayState.h"
 #include "host/RefreshPlayer.h"
+#include "overlay/AimReticle.h"
+#include "overlay/CompassArrow.h"
+#include "overlay/HudToggle.h"
+#include "overlay/SpecialAbility.h"
+#include "overlay/StatusBars.h"
+#include "overlay/WantedStars.h"
+#include "switchcam/ScreenFlash.h"
+#include "switchcam/SwitchCamera.h"
 
-void RunFrame() { RefreshPlayer(); }
+void RunFrame() {
+  RefreshPlayer();
+  HandleHudToggle();
+  if (state.hudEnabled) {
+    RechargeSpecialMeter();
+    DrawStatusBars();
+    DrawCompassArrow();
+    DrawWantedStars();
+    UpdateSpecialAbility();
+    HandleAbilityKey();
+    DrawAimReticle();
+  }
+  HandleSwitchKey();
+  UpdateSwitch();
+  DrawFlash();
+}

@@ -4,20 +4,38 @@
 
 #include <stdint.h>
 
-inline uint32_t EncodeInt(int32_t value) { return static_cast<uint32_t>(value); }
-inline uint32_t EncodeUint(uint32_t value) { return value; }
-inline uint32_t EncodeFloat(float value) { return __builtin_bit_cast(uint32_t, value); }
+inline uint32_t EncodeInt(int32_t value) {
+  return static_cast<uint32_t>(value);
+}
+inline uint32_t EncodeUint(uint32_t value) {
+  return value;
+}
+inline uint32_t EncodeFloat(float value) {
+  return __builtin_bit_cast(uint32_t, value);
+}
 // A cleared word whose lowest byte carries the flag.
-inline uint32_t EncodeBool(bool value) { return value ? 1u : 0u; }
+inline uint32_t EncodeBool(bool value) {
+  return value ? 1u : 0u;
+}
 inline uint32_t EncodeAddress(const void* address) {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address));
 }
 
-inline uint32_t EncodeSlot(int32_t value) { return EncodeInt(value); }
-inline uint32_t EncodeSlot(uint32_t value) { return EncodeUint(value); }
-inline uint32_t EncodeSlot(float value) { return EncodeFloat(value); }
-inline uint32_t EncodeSlot(bool value) { return EncodeBool(value); }
-inline uint32_t EncodeSlot(const char* text) { return EncodeAddress(text); }
+inline uint32_t EncodeSlot(int32_t value) {
+  return EncodeInt(value);
+}
+inline uint32_t EncodeSlot(uint32_t value) {
+  return EncodeUint(value);
+}
+inline uint32_t EncodeSlot(float value) {
+  return EncodeFloat(value);
+}
+inline uint32_t EncodeSlot(bool value) {
+  return EncodeBool(value);
+}
+inline uint32_t EncodeSlot(const char* text) {
+  return EncodeAddress(text);
+}
 template <typename T>
 inline uint32_t EncodeSlot(T* out) {
   return EncodeAddress(out);

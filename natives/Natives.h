@@ -63,5 +63,6 @@ inline void SET_CAM_PROPAGATE(Camera camera) { InvokeNative<void>(0xf8d2e99a, ca
 inline void ACTIVATE_SCRIPTED_CAMS(bool activate, bool activateToo) { InvokeNative<void>(0xb5539ce8, activate, activateToo); }
 inline void POINT_CAM_AT_PED(Camera camera, Ped ped) { InvokeNative<void>(0x81bc4966, camera, ped); }
 inline void POINT_CAM_AT_COORD(Camera camera, float x, float y) { InvokeNative<void>(0x914bc21a, camera, x, y, 0.0f); }
+inline void DESTROY_CAM(Camera camera) { InvokeNative<void>(0xc39302bd, camera); }
 
 // clang-format on

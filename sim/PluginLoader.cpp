@@ -35,7 +35,9 @@ LoadedPlugin::LoadedPlugin(const std::filesystem::path& path) {
   dllMain_(library_, dllProcessAttach, nullptr);
 }
 
-LoadedPlugin::~LoadedPlugin() { Unload(); }
+LoadedPlugin::~LoadedPlugin() {
+  Unload();
+}
 
 void LoadedPlugin::Unload() {
   if (library_ == nullptr) {

@@ -1,37 +1,14 @@
 #include "sim/host/Host.h"
 
 #include <algorithm>
-#include <boost/context/fiber.hpp>
-#include <boost/context/fixedsize_stack.hpp>
 #include <cstring>
 #include <stdexcept>
 
-#include "host/ScriptHook.h"
-
 namespace sim {
-
-namespace ctx = boost::context;
-
-struct Host::Thread {
-  std::string name;
-  bool alive = true;
-  bool started = false;
-  bool returned = false;
-  ctx::fiber body;    // the suspended thread body
-  ctx::fiber caller;  // the host, while the body runs
-};
 
 namespace {
 
-constexpr std::size_t threadStackBytes = 1 << 20;
 constexpr std::size_t maxTextBytes = 255;
-// How many ticks a thread told to end may take to leave its body.
-constexpr int ticksToReturn = 1000;
-
-// The host's scheduler calls the protected RunTick through the base class.
-struct ThreadAccess : ScriptThread {
-  static void Tick(ScriptThread* thread) { (thread->*(&ThreadAccess::RunTick))(); }
-};
 
 std::string ReadText(std::uint32_t address) {
   const char* text = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(address));
@@ -66,27 +43,6 @@ void Host::Handle(std::string_view name, NativeHandler handler) {
   Handle(HashNativeName(name), std::move(handler));
 }
 
-void Host::RunFrame() {
-  std::vector<ScriptThread*> threads = registered_;
-  for (ScriptThread* thread : threads) {
-    if (!Find(thread).returned) {
-      ThreadAccess::Tick(thread);
-    }
-  }
-  ++frame_;
-}
-
-void Host::EndThreads() {
-  for (auto& [object, thread] : threads_) {
-    thread->alive = false;
-  }
-}
-
-bool Host::AllThreadsReturned() const {
-  return std::all_of(registered_.begin(), registered_.end(),
-                     [this](ScriptThread* thread) { return Find(thread).returned; });
-}
-
 void Host::Record(Event event) {
   if (!recording) {
     return;
@@ -96,14 +52,6 @@ void Host::Record(Event event) {
   } else {
     events.push_back(std::move(event));
   }
-}
-
-Host::Thread& Host::Find(ScriptThread* thread) const {
-  auto found = threads_.find(thread);
-  if (found == threads_.end()) {
-    throw std::logic_error("not a script thread of this host");
-  }
-  return *found->second;
 }
 
 void Host::Invoke(NativeContext& context, std::uint32_t hash) {
@@ -119,6 +67,11 @@ void Host::Invoke(NativeContext& context, std::uint32_t hash) {
         event.info->args[slot] == ArgKind::Text) {
       event.slots[slot].text = ReadText(context.argSlots[slot]);
     }
+  }
+  if (AnsweredDead()) {
+    event.error = "called after IsThreadAlive answered false";
+    Record(std::move(event));
+    return;
   }
   if (event.info == nullptr) {
     event.error = "unknown native";
@@ -155,64 +108,6 @@ std::int16_t Host::KeyState(int code) {
   std::int16_t state = (code >= 0 && code < 256) ? keyStates_[code] : 0;
   Record(KeyEvent{frame_, code, state});
   return state;
-}
-
-void Host::OnConstructed(ScriptThread* thread) {
-  threads_[thread] = std::make_unique<Thread>();
-  ++lifecycle_.constructed;
-}
-
-void Host::OnDestroyed(ScriptThread* thread) {
-  Thread& record = Find(thread);
-  // A body still suspended is run to its end rather than abandoned on its stack.
-  record.alive = false;
-  for (int tick = 0; record.started && !record.returned && tick < ticksToReturn; ++tick) {
-    record.body = std::move(record.body).resume();
-  }
-  std::erase(registered_, thread);
-  threads_.erase(thread);
-  ++lifecycle_.destroyed;
-}
-
-void Host::OnNamed(ScriptThread* thread, const char* name) {
-  Find(thread).name = name;
-  lifecycle_.names.emplace_back(name);
-}
-
-void Host::OnRegistered(ScriptThread* thread) {
-  Find(thread);
-  if (std::find(registered_.begin(), registered_.end(), thread) == registered_.end()) {
-    registered_.push_back(thread);
-  }
-  ++lifecycle_.registered;
-}
-
-void Host::OnWait(ScriptThread* thread, std::uint32_t milliseconds) {
-  Thread& record = Find(thread);
-  Record(WaitEvent{frame_, milliseconds});
-  if (record.caller) {
-    record.caller = std::move(record.caller).resume();
-  }
-}
-
-bool Host::IsAlive(ScriptThread* thread) const { return Find(thread).alive; }
-
-void Host::Resume(ScriptThread* thread, const std::function<void()>& body) {
-  Thread& record = Find(thread);
-  if (record.returned) {
-    return;
-  }
-  if (!record.started) {
-    record.started = true;
-    record.body = ctx::fiber(std::allocator_arg, ctx::fixedsize_stack(threadStackBytes),
-                             [&record, body](ctx::fiber&& caller) {
-                               record.caller = std::move(caller);
-                               body();
-                               record.returned = true;
-                               return std::move(record.caller);
-                             });
-  }
-  record.body = std::move(record.body).resume();
 }
 
 }  // namespace sim

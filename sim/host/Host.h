@@ -31,6 +31,9 @@ struct ThreadLifecycle {
 class Host {
  public:
   static Host& Instance();
+  // Both beside the scheduler, where Thread is complete.
+  Host();
+  ~Host();
 
   // Forgets handlers, keys, events, threads' counts and the frame number.
   void Reset();
@@ -42,12 +45,18 @@ class Host {
   void SetKeyState(int code, std::int16_t state) { keyStates_.at(code) = state; }
   void SetKeyDown(int code, bool down) { SetKeyState(code, down ? std::int16_t{-32768} : 0); }
 
+  // The scheduling half, from RunFrame to Resume, is in FiberThreads.cpp; a host
+  // whose fibers live elsewhere links its own.
+
   // One game frame: every registered thread still running is ticked once.
   void RunFrame();
   // From now on IsThreadAlive answers false.
   void EndThreads();
   bool AllThreadsReturned() const;
   std::uint64_t Frame() const { return frame_; }
+
+  // Keeps an event of the run, or hands it to onEvent when that is set.
+  void Record(Event event);
 
   bool recording = true;
   std::vector<Event> events;
@@ -64,15 +73,18 @@ class Host {
   void OnNamed(ScriptThread* thread, const char* name);
   void OnRegistered(ScriptThread* thread);
   void OnWait(ScriptThread* thread, std::uint32_t milliseconds);
-  bool IsAlive(ScriptThread* thread) const;
+  bool IsAlive(ScriptThread* thread);
+  // Whether IsThreadAlive has answered false to a thread: natives called after
+  // that are recorded as errors and not run.
+  bool AnsweredDead() const;
   // Runs the thread body until its next Wait, or until it returns.
   void Resume(ScriptThread* thread, const std::function<void()>& body);
 
  private:
   struct Thread;
 
-  void Record(Event event);
   Thread& Find(ScriptThread* thread) const;
+  void SwitchToBody(Thread& record);
 
   std::unordered_map<std::uint32_t, NativeHandler> handlers_;
   std::array<std::int16_t, 256> keyStates_{};

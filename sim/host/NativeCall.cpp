@@ -13,7 +13,9 @@ std::uint32_t NativeCall::Word(std::uint32_t slot) const {
   return event_.slots[slot].word;
 }
 
-float NativeCall::Float(std::uint32_t slot) const { return std::bit_cast<float>(Word(slot)); }
+float NativeCall::Float(std::uint32_t slot) const {
+  return std::bit_cast<float>(Word(slot));
+}
 
 const std::string& NativeCall::Text(std::uint32_t slot) const {
   Word(slot);

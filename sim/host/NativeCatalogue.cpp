@@ -59,6 +59,7 @@ std::vector<NativeInfo> BuildCatalogue() {
     Native("ACTIVATE_SCRIPTED_CAMS", {Bool, Bool}, none),
     Native("POINT_CAM_AT_PED", {Handle, Handle}, none),
     Native("POINT_CAM_AT_COORD", {Handle, Float, Float, Float}, none),
+    Native("DESTROY_CAM", {Handle}, none),
   };
 }
 // clang-format on

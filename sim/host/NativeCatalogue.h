@@ -8,7 +8,17 @@
 
 namespace sim {
 
-enum class ArgKind : std::uint8_t { Int, Uint, Float, Bool, Text, Handle, OutInt, OutFloat, OutHandle };
+enum class ArgKind : std::uint8_t {
+  Int,
+  Uint,
+  Float,
+  Bool,
+  Text,
+  Handle,
+  OutInt,
+  OutFloat,
+  OutHandle
+};
 enum class ResultKind : std::uint8_t { None, Int, Uint, Bool, Handle };
 
 bool IsOut(ArgKind kind);

@@ -5,8 +5,12 @@
 
 using sim::Host;
 
-ScriptThread::ScriptThread() { Host::Instance().OnConstructed(this); }
-ScriptThread::~ScriptThread() { Host::Instance().OnDestroyed(this); }
+ScriptThread::ScriptThread() {
+  Host::Instance().OnConstructed(this);
+}
+ScriptThread::~ScriptThread() {
+  Host::Instance().OnDestroyed(this);
+}
 
 void ScriptThread::RunTick() {
   Host::Instance().Resume(this, [this] { RunOverlayLoop(); });
@@ -14,9 +18,15 @@ void ScriptThread::RunTick() {
 void ScriptThread::OnStart() {}
 void ScriptThread::OnKill() {}
 
-void ScriptThread::SetName(char* name) { Host::Instance().OnNamed(this, name); }
-bool ScriptThread::IsThreadAlive() { return Host::Instance().IsAlive(this); }
-void ScriptThread::Wait(unsigned int milliseconds) { Host::Instance().OnWait(this, milliseconds); }
+void ScriptThread::SetName(char* name) {
+  Host::Instance().OnNamed(this, name);
+}
+bool ScriptThread::IsThreadAlive() {
+  return Host::Instance().IsAlive(this);
+}
+void ScriptThread::Wait(unsigned int milliseconds) {
+  Host::Instance().OnWait(this, milliseconds);
+}
 
 void ScriptHookManager::RegisterThread(ScriptThread* thread) {
   Host::Instance().OnRegistered(thread);
@@ -26,4 +36,6 @@ void NativeInvoke::SpeedyInvoke(NativeContext* context, unsigned int hash) {
   Host::Instance().Invoke(*context, hash);
 }
 
-extern "C" short GetKeyState(int virtualKey) { return Host::Instance().KeyState(virtualKey); }
+extern "C" short GetKeyState(int virtualKey) {
+  return Host::Instance().KeyState(virtualKey);
+}

@@ -9,11 +9,17 @@ void PluginTest::SetUp() {
   Load();
 }
 
-void PluginTest::TearDown() { Unload(); }
+void PluginTest::TearDown() {
+  Unload();
+}
 
-void PluginTest::Load() { plugin = std::make_unique<sim::LoadedPlugin>(HALVENOR_PLUGIN_PATH); }
+void PluginTest::Load() {
+  plugin = std::make_unique<sim::LoadedPlugin>(HALVENOR_PLUGIN_PATH);
+}
 
-void PluginTest::Unload() { plugin.reset(); }
+void PluginTest::Unload() {
+  plugin.reset();
+}
 
 void PluginTest::RunFrame(std::initializer_list<int> keysDown) {
   for (int key : held_) {

@@ -49,7 +49,9 @@ class PluginTest : public ::testing::Test {
 std::vector<std::string> Names(const Calls& calls);
 Calls Named(const Calls& calls, std::string_view name);
 std::vector<std::uint32_t> Words(const sim::NativeEvent& call);
-inline std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+inline std::uint32_t Bits(float value) {
+  return std::bit_cast<std::uint32_t>(value);
+}
 inline float FloatArg(const sim::NativeEvent& call, std::size_t slot) {
   return std::bit_cast<float>(call.slots.at(slot).word);
 }
