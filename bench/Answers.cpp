@@ -52,3 +52,8 @@ void AnswerFromFixedWorld(sim::Host& host) {
   host.Handle("GET_CAM_ROT", [](NativeCall& call) { WriteVector(call, -10, 0, 45); });
   host.Handle("CREATE_CAM", [](NativeCall& call) { call.Write(1, scriptedCam); });
 }
+
+void PrepareHostForCalls(sim::Host& host) {
+  host.Reset();
+  host.recording = false;
+}

@@ -7,3 +7,8 @@
 #include "sim/host/Host.h"
 
 void AnswerFromFixedWorld(sim::Host& host);
+
+// For the call path alone: no handler and no recording. The host answers a
+// native with a result but no handler with 0, and all the code that runs on the
+// caller's side is the caller's own.
+void PrepareHostForCalls(sim::Host& host);

@@ -1,9 +1,12 @@
-// The four measured natives, each called once through its wrapper and once by
-// filling the record by hand. Out of line, so that the benchmark and callgrind
-// see exactly one call per invocation.
+// The four measured natives, each called through its wrapper and with the
+// record filled by hand. A block makes the call `callsPerBlock` times in
+// straight-line code, everything inlined, so that what is measured per call is
+// the call itself and not the loop or the function around it.
 #pragma once
 
 #include <cstdint>
+
+inline constexpr int callsPerBlock = 64;
 
 struct RectArgs {
   float x, y, width, height;
@@ -20,12 +23,20 @@ struct BoxArgs {
   float x1, y1, z1, x2, y2, z2;
 };
 
-[[gnu::noinline]] std::uint32_t TimeraThroughWrapper();
-[[gnu::noinline]] void DrawRectThroughWrapper(const RectArgs& args);
-[[gnu::noinline]] void DrawSpriteThroughWrapper(const SpriteArgs& args);
-[[gnu::noinline]] bool IsAreaOccupiedThroughWrapper(const BoxArgs& args);
+// What every block passes, read from memory at each call.
+struct CallArgs {
+  RectArgs rect;
+  SpriteArgs sprite;
+  BoxArgs box;
+};
+extern CallArgs callArgs;
 
-[[gnu::noinline]] std::uint32_t TimeraByHand();
-[[gnu::noinline]] void DrawRectByHand(const RectArgs& args);
-[[gnu::noinline]] void DrawSpriteByHand(const SpriteArgs& args);
-[[gnu::noinline]] bool IsAreaOccupiedByHand(const BoxArgs& args);
+[[gnu::noinline]] std::uint32_t TimeraBlockThroughWrapper();
+[[gnu::noinline]] void DrawRectBlockThroughWrapper();
+[[gnu::noinline]] void DrawSpriteBlockThroughWrapper();
+[[gnu::noinline]] std::uint32_t IsAreaOccupiedBlockThroughWrapper();
+
+[[gnu::noinline]] std::uint32_t TimeraBlockByHand();
+[[gnu::noinline]] void DrawRectBlockByHand();
+[[gnu::noinline]] void DrawSpriteBlockByHand();
+[[gnu::noinline]] std::uint32_t IsAreaOccupiedBlockByHand();

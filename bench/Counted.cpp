@@ -5,28 +5,23 @@
 #include <functional>
 #include <map>
 
+#include "bench/Answers.h"
 #include "bench/CallPath.h"
 #include "bench/Frames.h"
 
 namespace {
 
-constexpr RectArgs rect{0.5f, 0.25f, 0.125f, 0.0625f, 200, 100, 50, 255};
-constexpr SpriteArgs sprite{11, 0.5f, 0.5f, 0.00304f, 0.0047f, 0.0f, -1, -1, -1, 230};
-constexpr BoxArgs box{9.8f, 19.8f, 0.8f, 10.2f, 20.2f, 1.2f};
-
-template <typename Call>
-void CountCalls(int repeats, Call call) {
-  sim::Host& host = sim::Host::Instance();
-  host.Reset();
-  host.recording = false;
-  host.Handle("TIMERA", [](sim::NativeCall& c) { c.Return(151); });
-  host.Handle("IS_AREA_OCCUPIED", [](sim::NativeCall& c) { c.ReturnBool(false); });
-  call();  // the host's first call builds its tables
+// Each repeat is one block of callsPerBlock calls.
+template <typename Block>
+void CountCalls(int repeats, Block block, std::ostream& out) {
+  PrepareHostForCalls(sim::Host::Instance());
+  block();  // the host's first call builds its tables
   CALLGRIND_TOGGLE_COLLECT;
   for (int i = 0; i < repeats; ++i) {
-    call();
+    block();
   }
   CALLGRIND_TOGGLE_COLLECT;
+  out << "calls " << static_cast<long long>(repeats) * callsPerBlock << "\n";
 }
 
 void CountFrames(FrameKind kind, int repeats, std::ostream& out) {
@@ -45,6 +40,7 @@ void CountFrames(FrameKind kind, int repeats, std::ostream& out) {
     frames.RunFrame();
   }
   CALLGRIND_TOGGLE_COLLECT;
+  out << "frames " << repeats << "\n";
 }
 
 using Workload = std::function<void(int, std::ostream&)>;
@@ -52,14 +48,14 @@ using Workload = std::function<void(int, std::ostream&)>;
 // clang-format off
 const std::map<std::string_view, Workload>& Workloads() {
   static const std::map<std::string_view, Workload> workloads = {
-    {"TIMERA/wrapper", [](int n, std::ostream&) { CountCalls(n, [] { TimeraThroughWrapper(); }); }},
-    {"TIMERA/by_hand", [](int n, std::ostream&) { CountCalls(n, [] { TimeraByHand(); }); }},
-    {"DRAW_RECT/wrapper", [](int n, std::ostream&) { CountCalls(n, [] { DrawRectThroughWrapper(rect); }); }},
-    {"DRAW_RECT/by_hand", [](int n, std::ostream&) { CountCalls(n, [] { DrawRectByHand(rect); }); }},
-    {"DRAW_SPRITE/wrapper", [](int n, std::ostream&) { CountCalls(n, [] { DrawSpriteThroughWrapper(sprite); }); }},
-    {"DRAW_SPRITE/by_hand", [](int n, std::ostream&) { CountCalls(n, [] { DrawSpriteByHand(sprite); }); }},
-    {"IS_AREA_OCCUPIED/wrapper", [](int n, std::ostream&) { CountCalls(n, [] { IsAreaOccupiedThroughWrapper(box); }); }},
-    {"IS_AREA_OCCUPIED/by_hand", [](int n, std::ostream&) { CountCalls(n, [] { IsAreaOccupiedByHand(box); }); }},
+    {"TIMERA/wrapper", [](int n, std::ostream& out) { CountCalls(n, TimeraBlockThroughWrapper, out); }},
+    {"TIMERA/by_hand", [](int n, std::ostream& out) { CountCalls(n, TimeraBlockByHand, out); }},
+    {"DRAW_RECT/wrapper", [](int n, std::ostream& out) { CountCalls(n, DrawRectBlockThroughWrapper, out); }},
+    {"DRAW_RECT/by_hand", [](int n, std::ostream& out) { CountCalls(n, DrawRectBlockByHand, out); }},
+    {"DRAW_SPRITE/wrapper", [](int n, std::ostream& out) { CountCalls(n, DrawSpriteBlockThroughWrapper, out); }},
+    {"DRAW_SPRITE/by_hand", [](int n, std::ostream& out) { CountCalls(n, DrawSpriteBlockByHand, out); }},
+    {"IS_AREA_OCCUPIED/wrapper", [](int n, std::ostream& out) { CountCalls(n, IsAreaOccupiedBlockThroughWrapper, out); }},
+    {"IS_AREA_OCCUPIED/by_hand", [](int n, std::ostream& out) { CountCalls(n, IsAreaOccupiedBlockByHand, out); }},
     {"frame/overlay_off_idle", [](int n, std::ostream& out) { CountFrames(FrameKind::OverlayOffIdle, n, out); }},
     {"frame/overlay_on", [](int n, std::ostream& out) { CountFrames(FrameKind::OverlayOn, n, out); }},
     {"frame/worst_case", [](int n, std::ostream& out) { CountFrames(FrameKind::WorstCase, n, out); }},

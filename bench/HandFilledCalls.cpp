@@ -5,6 +5,7 @@
 
 #include "bench/CallPath.h"
 #include "bench/HostEntry.h"
+#include "bench/Repeat.h"
 #include "sim/host/NativeCatalogue.h"
 
 namespace {
@@ -18,30 +19,28 @@ static_assert(sim::HashNativeName("DRAW_RECT") == drawRectHash);
 static_assert(sim::HashNativeName("DRAW_SPRITE") == drawSpriteHash);
 static_assert(sim::HashNativeName("IS_AREA_OCCUPIED") == isAreaOccupiedHash);
 
-void FillHeader(NativeContext& context, std::uint32_t argCount) {
+inline void FillHeader(NativeContext& context, std::uint32_t argCount) {
   context.resultPtr = context.argSlots;
   context.argCount = argCount;
   context.argsPtr = context.argSlots;
   context.vectorFixupCount = 0;
 }
 
-std::uint32_t Bits(float value) {
+inline std::uint32_t Bits(float value) {
   return std::bit_cast<std::uint32_t>(value);
 }
-std::uint32_t Bits(std::int32_t value) {
+inline std::uint32_t Bits(std::int32_t value) {
   return static_cast<std::uint32_t>(value);
 }
 
-}  // namespace
-
-std::uint32_t TimeraByHand() {
+inline std::uint32_t Timera() {
   NativeContext context;
   FillHeader(context, 0);
   HostSpeedyInvoke(&context, timeraHash);
   return context.argSlots[0];
 }
 
-void DrawRectByHand(const RectArgs& a) {
+inline void DrawRect(const RectArgs& a) {
   NativeContext context;
   FillHeader(context, 8);
   context.argSlots[0] = Bits(a.x);
@@ -55,7 +54,7 @@ void DrawRectByHand(const RectArgs& a) {
   HostSpeedyInvoke(&context, drawRectHash);
 }
 
-void DrawSpriteByHand(const SpriteArgs& a) {
+inline void DrawSprite(const SpriteArgs& a) {
   NativeContext context;
   FillHeader(context, 10);
   context.argSlots[0] = a.texture;
@@ -71,7 +70,7 @@ void DrawSpriteByHand(const SpriteArgs& a) {
   HostSpeedyInvoke(&context, drawSpriteHash);
 }
 
-bool IsAreaOccupiedByHand(const BoxArgs& a) {
+inline bool IsAreaOccupied(const BoxArgs& a) {
   NativeContext context;
   FillHeader(context, 11);
   context.argSlots[0] = Bits(a.x1);
@@ -87,4 +86,26 @@ bool IsAreaOccupiedByHand(const BoxArgs& a) {
   context.argSlots[10] = 0;
   HostSpeedyInvoke(&context, isAreaOccupiedHash);
   return (context.argSlots[0] & 0xffu) != 0;
+}
+
+}  // namespace
+
+[[gnu::flatten]] std::uint32_t TimeraBlockByHand() {
+  std::uint32_t sum = 0;
+  RepeatInline<callsPerBlock>([&] { sum += Timera(); });
+  return sum;
+}
+
+[[gnu::flatten]] void DrawRectBlockByHand() {
+  RepeatInline<callsPerBlock>([] { DrawRect(callArgs.rect); });
+}
+
+[[gnu::flatten]] void DrawSpriteBlockByHand() {
+  RepeatInline<callsPerBlock>([] { DrawSprite(callArgs.sprite); });
+}
+
+[[gnu::flatten]] std::uint32_t IsAreaOccupiedBlockByHand() {
+  std::uint32_t found = 0;
+  RepeatInline<callsPerBlock>([&] { found += IsAreaOccupied(callArgs.box) ? 1 : 0; });
+  return found;
 }
