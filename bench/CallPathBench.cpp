@@ -30,13 +30,19 @@ int Run() {
   return 0;
 }
 
-BENCHMARK_CAPTURE(MeasureCalls, TIMERA / wrapper, TimeraBlockThroughWrapper);
-BENCHMARK_CAPTURE(MeasureCalls, TIMERA / by_hand, TimeraBlockByHand);
-BENCHMARK_CAPTURE(MeasureCalls, DRAW_RECT / wrapper, Run<DrawRectBlockThroughWrapper>);
-BENCHMARK_CAPTURE(MeasureCalls, DRAW_RECT / by_hand, Run<DrawRectBlockByHand>);
-BENCHMARK_CAPTURE(MeasureCalls, DRAW_SPRITE / wrapper, Run<DrawSpriteBlockThroughWrapper>);
-BENCHMARK_CAPTURE(MeasureCalls, DRAW_SPRITE / by_hand, Run<DrawSpriteBlockByHand>);
-BENCHMARK_CAPTURE(MeasureCalls, IS_AREA_OCCUPIED / wrapper, IsAreaOccupiedBlockThroughWrapper);
-BENCHMARK_CAPTURE(MeasureCalls, IS_AREA_OCCUPIED / by_hand, IsAreaOccupiedBlockByHand);
+BENCHMARK_CAPTURE(MeasureCalls, TIMERA_wrapper, TimeraBlockThroughWrapper)->Name("TIMERA/wrapper");
+BENCHMARK_CAPTURE(MeasureCalls, TIMERA_by_hand, TimeraBlockByHand)->Name("TIMERA/by_hand");
+BENCHMARK_CAPTURE(MeasureCalls, DRAW_RECT_wrapper, Run<DrawRectBlockThroughWrapper>)
+    ->Name("DRAW_RECT/wrapper");
+BENCHMARK_CAPTURE(MeasureCalls, DRAW_RECT_by_hand, Run<DrawRectBlockByHand>)
+    ->Name("DRAW_RECT/by_hand");
+BENCHMARK_CAPTURE(MeasureCalls, DRAW_SPRITE_wrapper, Run<DrawSpriteBlockThroughWrapper>)
+    ->Name("DRAW_SPRITE/wrapper");
+BENCHMARK_CAPTURE(MeasureCalls, DRAW_SPRITE_by_hand, Run<DrawSpriteBlockByHand>)
+    ->Name("DRAW_SPRITE/by_hand");
+BENCHMARK_CAPTURE(MeasureCalls, IS_AREA_OCCUPIED_wrapper, IsAreaOccupiedBlockThroughWrapper)
+    ->Name("IS_AREA_OCCUPIED/wrapper");
+BENCHMARK_CAPTURE(MeasureCalls, IS_AREA_OCCUPIED_by_hand, IsAreaOccupiedBlockByHand)
+    ->Name("IS_AREA_OCCUPIED/by_hand");
 
 }  // namespace

@@ -59,7 +59,7 @@ void UcontextRoundTrip(benchmark::State& state) {
   swapcontext(&pair.host, &pair.body);
 }
 
-BENCHMARK(FiberRoundTrip)->Name("WaitRoundTrip/boost_fiber");
-BENCHMARK(UcontextRoundTrip)->Name("WaitRoundTrip/ucontext");
+BENCHMARK(FiberRoundTrip)->Name("wait/fiber");
+BENCHMARK(UcontextRoundTrip)->Name("wait/ucontext");
 
 }  // namespace

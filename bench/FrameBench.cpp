@@ -72,8 +72,9 @@ void WorstCaseFrames(benchmark::State& state) {
   ReportAllocations(state, before, reloading);
 }
 
-BENCHMARK_CAPTURE(SteadyFrames, overlay_off_idle, FrameKind::OverlayOffIdle);
-BENCHMARK_CAPTURE(SteadyFrames, overlay_on, FrameKind::OverlayOn);
-BENCHMARK(WorstCaseFrames)->Name("WorstCaseFrame");
+BENCHMARK_CAPTURE(SteadyFrames, overlay_off_idle, FrameKind::OverlayOffIdle)
+    ->Name("frame/overlay_off_idle");
+BENCHMARK_CAPTURE(SteadyFrames, overlay_on, FrameKind::OverlayOn)->Name("frame/overlay_on");
+BENCHMARK(WorstCaseFrames)->Name("frame/worst_case");
 
 }  // namespace
