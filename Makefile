@@ -1,5 +1,5 @@
 # Every target installs what it needs first (./setup.sh is quiet when all is there).
-.PHONY: setup build test demo dll
+.PHONY: setup build build-asan test demo dll fuzz
 
 setup:
 	@./setup.sh
@@ -8,8 +8,14 @@ build: setup
 	@cmake --preset linux32 >/dev/null
 	@cmake --build --preset linux32
 
-test: build
+build-asan: setup
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan
+
+# The whole suite twice: as built, and under AddressSanitizer and UBSan.
+test: build build-asan
 	@ctest --preset linux32
+	@ctest --preset asan
 
 demo: build
 	@./build/linux32/bin/halvenor-demo

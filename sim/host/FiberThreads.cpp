@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <boost/context/fiber.hpp>
 #include <boost/context/fixedsize_stack.hpp>
+#include <cstring>
 #include <stdexcept>
 
 #include "host/ScriptHook.h"
+#include "sim/host/FiberSwitchNotes.h"
 #include "sim/host/Host.h"
 
 namespace sim {
@@ -17,8 +19,10 @@ struct Host::Thread {
   bool alive = true;
   bool started = false;
   bool returned = false;
-  ctx::fiber body;    // the suspended thread body
-  ctx::fiber caller;  // the host, while the body runs
+  bool answeredDead = false;  // IsThreadAlive has answered false
+  ctx::fiber body;            // the suspended thread body
+  ctx::fiber caller;          // the host, while the body runs
+  FiberSwitchNotes notes;
 };
 
 namespace {
@@ -26,6 +30,26 @@ namespace {
 constexpr std::size_t threadStackBytes = 1 << 20;
 // How many ticks a thread told to end may take to leave its body.
 constexpr int ticksToReturn = 1000;
+
+// A byte no plug-in writes on purpose: a new thread's stack is filled with it,
+// so that a local read before it is written shows up in the calls it makes
+// instead of reading as a lucky zero.
+constexpr unsigned char unwrittenStackByte = 0xcd;
+
+// The fiber's stack, filled with the pattern, its bounds noted for the sanitizer.
+struct PatternedStack {
+  ctx::fixedsize_stack stack{threadStackBytes};
+  FiberSwitchNotes* notes;
+
+  ctx::stack_context allocate() {
+    ctx::stack_context context = stack.allocate();
+    char* bottom = static_cast<char*>(context.sp) - context.size;
+    std::memset(bottom, unwrittenStackByte, context.size);
+    notes->SetBodyStack(bottom, context.size);
+    return context;
+  }
+  void deallocate(ctx::stack_context& context) noexcept { stack.deallocate(context); }
+};
 
 // The host's scheduler calls the protected RunTick through the base class.
 struct ThreadAccess : ScriptThread {
@@ -84,7 +108,7 @@ void Host::OnDestroyed(ScriptThread* thread) {
   // A body still suspended is run to its end rather than abandoned on its stack.
   record.alive = false;
   for (int tick = 0; record.started && !record.returned && tick < ticksToReturn; ++tick) {
-    record.body = std::move(record.body).resume();
+    SwitchToBody(record);
   }
   std::erase(registered_, thread);
   threads_.erase(thread);
@@ -108,12 +132,21 @@ void Host::OnWait(ScriptThread* thread, std::uint32_t milliseconds) {
   Thread& record = Find(thread);
   Record(WaitEvent{frame_, milliseconds});
   if (record.caller) {
+    record.notes.BodyYielding();
     record.caller = std::move(record.caller).resume();
+    record.notes.BodyResumed();
   }
 }
 
-bool Host::IsAlive(ScriptThread* thread) const {
-  return Find(thread).alive;
+bool Host::IsAlive(ScriptThread* thread) {
+  Thread& record = Find(thread);
+  record.answeredDead = record.answeredDead || !record.alive;
+  return record.alive;
+}
+
+bool Host::AnsweredDead() const {
+  return std::any_of(threads_.begin(), threads_.end(),
+                     [](const auto& entry) { return entry.second->answeredDead; });
 }
 
 void Host::Resume(ScriptThread* thread, const std::function<void()>& body) {
@@ -123,15 +156,23 @@ void Host::Resume(ScriptThread* thread, const std::function<void()>& body) {
   }
   if (!record.started) {
     record.started = true;
-    record.body = ctx::fiber(std::allocator_arg, ctx::fixedsize_stack(threadStackBytes),
+    record.body = ctx::fiber(std::allocator_arg, PatternedStack{.notes = &record.notes},
                              [&record, body](ctx::fiber&& caller) {
+                               record.notes.BodyStarted();
                                record.caller = std::move(caller);
                                RunAligned(body);
                                record.returned = true;
+                               record.notes.BodyEnding();
                                return std::move(record.caller);
                              });
   }
+  SwitchToBody(record);
+}
+
+void Host::SwitchToBody(Thread& record) {
+  record.notes.HostLeaving();
   record.body = std::move(record.body).resume();
+  record.notes.HostBack();
 }
 
 }  // namespace sim

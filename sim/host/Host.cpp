@@ -68,6 +68,11 @@ void Host::Invoke(NativeContext& context, std::uint32_t hash) {
       event.slots[slot].text = ReadText(context.argSlots[slot]);
     }
   }
+  if (AnsweredDead()) {
+    event.error = "called after IsThreadAlive answered false";
+    Record(std::move(event));
+    return;
+  }
   if (event.info == nullptr) {
     event.error = "unknown native";
     Record(std::move(event));

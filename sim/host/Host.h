@@ -73,7 +73,10 @@ class Host {
   void OnNamed(ScriptThread* thread, const char* name);
   void OnRegistered(ScriptThread* thread);
   void OnWait(ScriptThread* thread, std::uint32_t milliseconds);
-  bool IsAlive(ScriptThread* thread) const;
+  bool IsAlive(ScriptThread* thread);
+  // Whether IsThreadAlive has answered false to a thread: natives called after
+  // that are recorded as errors and not run.
+  bool AnsweredDead() const;
   // Runs the thread body until its next Wait, or until it returns.
   void Resume(ScriptThread* thread, const std::function<void()>& body);
 
@@ -81,6 +84,7 @@ class Host {
   struct Thread;
 
   Thread& Find(ScriptThread* thread) const;
+  void SwitchToBody(Thread& record);
 
   std::unordered_map<std::uint32_t, NativeHandler> handlers_;
   std::array<std::int16_t, 256> keyStates_{};
