@@ -20,6 +20,16 @@ void PrintRunReport(std::FILE* out, const std::string& scenarioPath, const RunSe
   if (settings.trace) {
     std::fprintf(out, "trace: %s\n", (settings.outDir / "trace.jsonl").string().c_str());
   }
+  if (settings.pictures) {
+    std::fprintf(out, "pictures: %s and %s", (settings.outDir / "sheet.png").string().c_str(),
+                 (settings.outDir / "timeline.png").string().c_str());
+    if (settings.pictureEvery > 0) {
+      std::fprintf(out, ", a frame every %llu in %s",
+                   static_cast<unsigned long long>(settings.pictureEvery),
+                   (settings.outDir / "frames").string().c_str());
+    }
+    std::fputs("\n", out);
+  }
 }
 
 }  // namespace sim

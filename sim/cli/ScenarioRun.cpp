@@ -7,6 +7,7 @@
 
 #include "sim/PluginLoader.h"
 #include "sim/host/Host.h"
+#include "sim/render/Pictures.h"
 #include "sim/trace/TraceFile.h"
 #include "sim/trace/TraceLines.h"
 #include "sim/world/World.h"
@@ -65,9 +66,15 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
   };
   // Declared after the trace: unloading may still run the plug-in and record.
   LoadedPlugin plugin(settings.plugin);
-  if (settings.trace) {
+  std::optional<PictureWriter> pictures;
+  if (settings.trace || settings.pictures) {
     CreateOutDir(settings.outDir);
+  }
+  if (settings.trace) {
     trace.emplace(settings.outDir / "trace.jsonl");
+  }
+  if (settings.pictures) {
+    pictures.emplace(settings.outDir, settings.frames, settings.pictureEvery);
   }
   for (std::uint64_t done = 0; done < settings.frames; ++done) {
     world.BeginFrame(host.Frame());
@@ -79,12 +86,18 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
     if (trace) {
       trace->WriteLine(TraceLine(snapshot));
     }
+    if (pictures) {
+      pictures->AddFrame(snapshot);
+    }
     summary.frames = done + 1;
     progress(summary.frames);
   }
   // What the plug-in does while it is told to end is not part of the run.
   host.recording = false;
   plugin.Unload();
+  if (pictures) {
+    pictures->Finish();
+  }
   if (trace) {
     trace->Commit();
   }

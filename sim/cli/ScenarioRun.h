@@ -1,5 +1,5 @@
 // Runs a scenario: the plug-in in the substitute host, answered by the
-// simulated world, streamed into the trace.
+// simulated world, streamed into the trace and the pictures.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,8 @@ struct RunSettings {
   std::filesystem::path outDir;
   std::uint64_t frames = 0;
   bool trace = true;
+  bool pictures = true;
+  std::uint64_t pictureEvery = 30;  // DIR/frames/NNNNN.png for every frame that is a multiple
 };
 
 struct RunSummary {
@@ -32,6 +34,7 @@ using RunProgress = std::function<void(std::uint64_t framesDone)>;
 
 // Throws std::runtime_error, naming what is at fault, when the plug-in cannot be
 // loaded or the output cannot be written; a failed run leaves no trace.jsonl.
+// With pictures on, also writes DIR/frames/, DIR/sheet.png and DIR/timeline.png.
 RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
                        const RunProgress& progress);
 

@@ -1,5 +1,5 @@
 // halvenor-sim: runs the plug-in in the substitute host through a scenario and
-// writes what happened as a trace.
+// writes what happened as a trace and pictures.
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <cstdio>
@@ -28,18 +28,26 @@ int main(int argc, char** argv) {
   CLI::App app{"Runs the Halvenor plug-in in the substitute host through a scenario.",
                "halvenor-sim"};
   app.require_subcommand(1);
-  CLI::App* run = app.add_subcommand("run", "Run SCENARIO; write DIR/trace.jsonl; print a summary");
+  CLI::App* run = app.add_subcommand(
+      "run", "Run SCENARIO; write DIR/trace.jsonl and pictures; print a summary");
   std::string scenarioPath;
   sim::RunSettings settings;
   std::string outDir;
   std::string plugin = sim::BuiltPluginPath().string();
   bool noTrace = false;
+  bool noPictures = false;
   run->add_option("SCENARIO", scenarioPath, "scenario file (TOML, see docs/scenarios.md)")
       ->required();
   run->add_option("--out", outDir, "output folder, created if missing")->required();
   run->add_option("--frames", settings.frames, "frames to run instead of the scenario's run.frames")
       ->check(CLI::Range(std::uint64_t{1}, maxFrames));
+  run->add_option("--picture-every", settings.pictureEvery,
+                  "write DIR/frames/NNNNN.png for every K-th frame; 0 writes only the sheet and "
+                  "the timeline")
+      ->capture_default_str()
+      ->check(CLI::Range(std::uint64_t{0}, maxFrames));
   run->add_flag("--no-trace", noTrace, "write no trace.jsonl");
+  run->add_flag("--no-pictures", noPictures, "write no frames, sheet.png or timeline.png");
   run->add_option("--plugin", plugin, "plug-in shared object to run")->capture_default_str();
   try {
     app.parse(argc, argv);
@@ -52,6 +60,7 @@ int main(int argc, char** argv) {
   settings.outDir = outDir;
   settings.plugin = plugin;
   settings.trace = !noTrace;
+  settings.pictures = !noPictures;
   try {
     sim::Scenario scenario = sim::LoadScenario(scenarioPath);
     if (settings.frames == 0) {
