@@ -167,6 +167,19 @@ void OverlayTest::SetUp() {
               [this](sim::NativeCall& call) { call.Return(0x7e00 + ++texturesFetched_); });
 }
 
+void OverlayTest::SetCharacter(std::int32_t health, std::int32_t armour) {
+  host.Handle("GET_CHAR_HEALTH", [health](sim::NativeCall& call) {
+    if (call.Word(0) == playerPed) {
+      call.WriteInt(1, health);
+    }
+  });
+  host.Handle("GET_CHAR_ARMOUR", [armour](sim::NativeCall& call) {
+    if (call.Word(0) == playerPed) {
+      call.WriteInt(1, armour);
+    }
+  });
+}
+
 std::uint32_t OverlayTest::LatestTexture(std::string_view texture) const {
   std::uint32_t latest = 0;
   for (const sim::NativeEvent* call : Named(AllCalls(), "GET_TEXTURE")) {

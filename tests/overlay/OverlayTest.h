@@ -58,6 +58,8 @@ class OverlayTest : public PluginTest {
 
   // Runs the frame that switches the overlay on; F4 is up again from the next frame.
   void SwitchOverlayOn() { RunFrame({f4Key}); }
+  // The health and armour GET_CHAR_HEALTH and GET_CHAR_ARMOUR write for the player.
+  void SetCharacter(std::int32_t health, std::int32_t armour);
   // The handle the latest GET_TEXTURE for this texture returned.
   std::uint32_t LatestTexture(std::string_view texture) const;
   // The compass arrow and a wanted star, drawn with the latest textures.

@@ -6,18 +6,6 @@ namespace {
 
 class StatusBarsTest : public OverlayTest {
  protected:
-  void SetCharacter(std::int32_t health, std::int32_t armour) {
-    host.Handle("GET_CHAR_HEALTH", [health](sim::NativeCall& call) {
-      if (call.Word(0) == playerPed) {
-        call.WriteInt(1, health);
-      }
-    });
-    host.Handle("GET_CHAR_ARMOUR", [armour](sim::NativeCall& call) {
-      if (call.Word(0) == playerPed) {
-        call.WriteInt(1, armour);
-      }
-    });
-  }
   // The status bar calls of the last frame: the eleven after the texture loads
   // or the player lookup.
   std::vector<std::string> LastFrameStatusBars() const {
