@@ -8,7 +8,8 @@ results=build/linux32/bench-results
 rm -rf "$results"
 mkdir -p "$results"
 
-"$bin/halvenor-bench" --benchmark_repetitions=5 --benchmark_min_time=0.2 \
+"$bin/halvenor-bench" --benchmark_repetitions=9 --benchmark_min_time=0.1 \
+  --benchmark_enable_random_interleaving=true \
   --benchmark_out="$results/timings.json" --benchmark_out_format=json
 
 # Each workload's instructions, counted only between its start and end marks.

@@ -1,10 +1,10 @@
 #include "bench/report/BenchmarkResults.h"
 
 #include <fstream>
-#include <regex>
-#include <sstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 
 namespace {

@@ -95,9 +95,10 @@ void WriteCallPath(const MeasuredRun& measured, std::ostream& out, std::ostream&
          "*Caller* instructions are those of the code that fills the record and reads the "
          "result; *with host* adds the substitute host's entry, which both sides share.\n\n"
          "| native | slots | wrapper ns | by hand ns | time ratio | wrapper caller instr | "
-         "by hand caller instr | caller ratio | wrapper instr with host | by hand instr with "
+         "by hand caller instr | difference | caller ratio | wrapper instr with host | by hand "
+         "instr with "
          "host | ratio with host | allocations per call |\n"
-         "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+         "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
   for (const Native& native : measuredNatives) {
     std::string name(native.name);
     const BenchmarkFigure& wrapper = measured.timings.Of(name + "/wrapper");
@@ -113,9 +114,10 @@ void WriteCallPath(const MeasuredRun& measured, std::ostream& out, std::ostream&
     out << "| " << name << " | " << native.slots << " | " << Fixed(wrapperNs, 1) << " | "
         << Fixed(byHandNs, 1) << " | " << Fixed(timeRatio, 3) << " | "
         << Fixed(wrapperInstr.caller, 1) << " | " << Fixed(byHandInstr.caller, 1) << " | "
-        << Fixed(callerRatio, 3) << " | " << Fixed(wrapperInstr.total, 1) << " | "
-        << Fixed(byHandInstr.total, 1) << " | " << Fixed(totalRatio, 3) << " | "
-        << Fixed(wrapper.counters.at("allocations_per_call"), 2) << " |\n";
+        << Fixed(wrapperInstr.caller - byHandInstr.caller, 1) << " | " << Fixed(callerRatio, 3)
+        << " | " << Fixed(wrapperInstr.total, 1) << " | " << Fixed(byHandInstr.total, 1) << " | "
+        << Fixed(totalRatio, 3) << " | " << Fixed(wrapper.counters.at("allocations_per_call"), 2)
+        << " |\n";
     bool met = timeRatio <= callRatioLimit && callerRatio <= callRatioLimit &&
                totalRatio <= callRatioLimit;
     targets << "| " << name << " through its wrapper at most " << Fixed(callRatioLimit, 2)
@@ -204,7 +206,8 @@ std::string WritePerformanceTables(const MeasuredRun& measured) {
   const BenchmarkResults& timings = measured.timings;
   out << "Measured " << timings.date << " on " << timings.cpus
       << " CPUs shared with other builds (load average " << Fixed(timings.loadAverage, 2)
-      << " at the start). Times are medians of repeated runs and move with the load; the "
+      << " at the start). Times are medians of nine runs, interleaved in random order, and move "
+         "with the load; the "
          "instruction counts (callgrind) do not, and are the figures to compare.\n\n";
   WriteCallPath(measured, out, targets);
   WriteFrames(measured, out, targets);
