@@ -118,12 +118,12 @@ void WriteCallPath(const MeasuredRun& measured, std::ostream& out, std::ostream&
         << " | " << Fixed(wrapperInstr.total, 1) << " | " << Fixed(byHandInstr.total, 1) << " | "
         << Fixed(totalRatio, 3) << " | " << Fixed(wrapper.counters.at("allocations_per_call"), 2)
         << " |\n";
-    bool met = timeRatio <= callRatioLimit && callerRatio <= callRatioLimit &&
-               totalRatio <= callRatioLimit;
     targets << "| " << name << " through its wrapper at most " << Fixed(callRatioLimit, 2)
-            << " × by hand, in time and instructions | time " << Fixed(timeRatio, 3)
-            << ", caller instructions " << Fixed(callerRatio, 3) << ", with host "
-            << Fixed(totalRatio, 3) << " | " << Verdict(met) << " |\n";
+            << " × by hand | time " << Fixed(timeRatio, 3) << " "
+            << Verdict(timeRatio <= callRatioLimit) << "; caller instructions "
+            << Fixed(callerRatio, 3) << " " << Verdict(callerRatio <= callRatioLimit)
+            << "; instructions with host " << Fixed(totalRatio, 3) << " "
+            << Verdict(totalRatio <= callRatioLimit) << " |\n";
   }
   out << "\nThe allocations per call are the substitute host's: it builds the record of the "
          "call it receives even with recording off, and the same on both sides.\n\n";
@@ -156,7 +156,7 @@ void WriteFrames(const MeasuredRun& measured, std::ostream& out, std::ostream& t
     bool noPluginAllocation = timing.counters.at("plugin_allocations") == 0;
     targets << "| no allocation by the plug-in, " << kind << " frames | "
             << Fixed(timing.counters.at("plugin_allocations"), 0)
-            << " allocations made from plug-in code | " << Verdict(noPluginAllocation) << " |\n";
+            << " allocations made from plug-in code, " << Verdict(noPluginAllocation) << " |\n";
   }
 
   const CountedWorkload& worst = Counted(measured, "frame/worst_case");
@@ -181,7 +181,7 @@ void WriteFrames(const MeasuredRun& measured, std::ostream& out, std::ostream& t
       << "| " << Fixed(plugin, 0) << " | " << Fixed(baselineSum, 0) << " | " << Fixed(budget, 2)
       << " | " << Fixed(frameBudgetLimit, 1) << " |\n\n";
   targets << "| worst-case frame's plug-in instructions at most " << Fixed(frameBudgetLimit, 1)
-          << " × its records filled by hand | " << Fixed(budget, 2) << " | "
+          << " × its records filled by hand | " << Fixed(budget, 2) << ", "
           << Verdict(budget <= frameBudgetLimit) << " |\n";
 }
 
@@ -194,7 +194,7 @@ void WriteWait(const MeasuredRun& measured, std::ostream& out, std::ostream& tar
       << "| " << Fixed(fiber, 1) << " | " << Fixed(ucontext, 1) << " | " << Fixed(speedup, 1)
       << " |\n\n";
   targets << "| fiber round trip at least " << Fixed(fiberSpeedupFloor, 0)
-          << " × faster than ucontext | " << Fixed(speedup, 1) << " × | "
+          << " × faster than ucontext | " << Fixed(speedup, 1) << " ×, "
           << Verdict(speedup >= fiberSpeedupFloor) << " |\n";
 }
 
@@ -212,6 +212,6 @@ std::string WritePerformanceTables(const MeasuredRun& measured) {
   WriteCallPath(measured, out, targets);
   WriteFrames(measured, out, targets);
   WriteWait(measured, out, targets);
-  out << "## Targets\n\n| target | measured | |\n|---|---|---|\n" << targets.str() << "\n";
+  out << "## Targets\n\n| target | measured |\n|---|---|\n" << targets.str() << "\n";
   return out.str();
 }
