@@ -198,6 +198,21 @@ void WriteWait(const MeasuredRun& measured, std::ostream& out, std::ostream& tar
           << Verdict(speedup >= fiberSpeedupFloor) << " |\n";
 }
 
+void WriteSimulator(const MeasuredRun& measured, std::ostream& out) {
+  out << "## The simulator on the demo scenario\n\n"
+         "Each run is the whole of `scenarios/demo.toml` as `halvenor-sim run` runs it, without "
+         "pictures.\n\n"
+         "| trace | ms per run | frames | frames per second |\n|---|---:|---:|---:|\n";
+  for (std::string_view trace : {"off", "on"}) {
+    const BenchmarkFigure& run =
+        measured.timings.Of("simulator/demo_trace_" + std::string(trace) + "/real_time");
+    double frames = run.counters.at("frames");
+    out << "| " << trace << " | " << Fixed(run.nanoseconds / 1e6, 1) << " | " << Fixed(frames, 0)
+        << " | " << Fixed(frames / (run.nanoseconds / 1e9), 0) << " |\n";
+  }
+  out << "\n";
+}
+
 }  // namespace
 
 std::string WritePerformanceTables(const MeasuredRun& measured) {
@@ -212,6 +227,7 @@ std::string WritePerformanceTables(const MeasuredRun& measured) {
   WriteCallPath(measured, out, targets);
   WriteFrames(measured, out, targets);
   WriteWait(measured, out, targets);
+  WriteSimulator(measured, out);
   out << "## Targets\n\n| target | measured |\n|---|---|\n" << targets.str() << "\n";
   return out.str();
 }
