@@ -47,6 +47,10 @@ Rgb Mix(Rgb from, Rgb to, float share) {
           from.blue + (to.blue - from.blue) * share};
 }
 
+bool Finite(Rgb c) {
+  return std::isfinite(c.red) && std::isfinite(c.green) && std::isfinite(c.blue);
+}
+
 float Radians(float degrees) {
   return degrees * (std::numbers::pi_v<float> / 180.0f);
 }
@@ -117,10 +121,8 @@ Rgb GroundColour(const Ground& ground, Vector direction) {
   // The ground a pixel covers grows with distance and with how flat the ray meets it;
   // details smaller than that fade to their mean instead of shimmering.
   const float footprint = distance * ground.pixelAngle / std::max(-direction.z / length, 0.03f);
-  // Far squares are never told apart, so a square index beyond the int range does not matter.
-  const float squares =
-      std::clamp(std::floor(x / fieldSize) + std::floor(y / fieldSize), -1e9f, 1e9f);
-  const bool light = (static_cast<int>(squares) & 1) == 0;
+  const float squares = std::floor(x / fieldSize) + std::floor(y / fieldSize);
+  const bool light = std::fmod(squares, 2.0f) == 0.0f;
   const Rgb fieldMean = Mix(fieldLight, fieldDark, 0.5f);
   Rgb colour =
       Mix(light ? fieldLight : fieldDark, fieldMean, std::clamp(footprint / fieldSize, 0.0f, 1.0f));
@@ -162,8 +164,9 @@ void PaintBackdrop(Canvas& canvas, const FrameSnapshot& snapshot) {
     for (int column = 0; column < canvas.Width(); ++column) {
       const float across = (2.0f * (static_cast<float>(column) + 0.5f) / width - 1.0f) * tanAcross;
       const Vector direction = rowDirection + across * axes.right;
-      canvas.Set(column, row,
-                 direction.z < -1e-4f ? GroundColour(ground, direction) : SkyColour(direction));
+      const Rgb colour =
+          direction.z < -1e-4f ? GroundColour(ground, direction) : SkyColour(direction);
+      canvas.Set(column, row, Finite(colour) ? colour : horizon);
     }
   }
 }

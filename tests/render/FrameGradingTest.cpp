@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -109,5 +111,52 @@ TEST(FramePicture, GameHudShowsOnlyWhenNotHidden) {
   // The middle of the screen is the world alone either way.
   EXPECT_EQ(Brightness(hiddenPicture.At(640, 200)), Brightness(shownPicture.At(640, 200)));
 }
+
+struct OddViewCase {
+  std::string name;
+  sim::Vec3 viewPosition;
+  sim::Vec3 viewRotation;
+  sim::Vec3 playerPosition;
+};
+
+void PrintTo(const OddViewCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float inf = std::numeric_limits<float>::infinity();
+
+const OddViewCase oddViewCases[] = {
+    {"RotationNotANumber", {0.0f, -6.0f, 2.0f}, {nan, 0.0f, nan}, {}},
+    {"PositionInfinite", {inf, -inf, 2.0f}, {-10.0f, 0.0f, 0.0f}, {}},
+    {"PlayerNotANumber", {0.0f, -6.0f, 2.0f}, {-10.0f, 0.0f, 0.0f}, {nan, 0.0f, nan}},
+    {"FarBeyondTheFields", {3e38f, -3e38f, 1e38f}, {-45.0f, 0.0f, 30.0f}, {}},
+};
+
+class OddView : public testing::TestWithParam<OddViewCase> {};
+
+// Whatever the cameras were sent, every pixel has a colour, and the draws and
+// the game's HUD still lie over the world.
+TEST_P(OddView, StillAPicture) {
+  sim::FrameSnapshot snapshot = LookingAhead();
+  snapshot.viewPosition = GetParam().viewPosition;
+  snapshot.viewRotation = GetParam().viewRotation;
+  snapshot.playerPosition = GetParam().playerPosition;
+  snapshot.hudHidden = false;
+  snapshot.draws = {sim::RectDraw{0.75f, 0.5f, 0.1f, 0.1f, {255, 255, 255, 255}}};
+  const Canvas picture = sim::render::RenderFrame(snapshot);
+  int unpainted = 0;
+  for (int y = 0; y < picture.Height(); ++y) {
+    for (int x = 0; x < picture.Width(); ++x) {
+      const Rgb c = picture.At(x, y);
+      unpainted += std::isfinite(c.red) && std::isfinite(c.green) && std::isfinite(c.blue) ? 0 : 1;
+    }
+  }
+  EXPECT_EQ(unpainted, 0);
+  EXPECT_EQ(Brightness(picture.At(960, 360)), 3.0f * 255.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(FramePicture, OddView, testing::ValuesIn(oddViewCases),
+                         [](const auto& tested) { return tested.param.name; });
 
 }  // namespace
