@@ -212,6 +212,28 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"[[change]]\nframe = 3\nweather = 1\n",
                 "bad.toml:3:1: change[0].weather: unknown key"}));
 
+// The example of every key in the documentation is a scenario that reads.
+TEST(ScenarioFile, TheDocumentedExampleReads) {
+  std::ifstream doc(std::filesystem::path(HALVENOR_SOURCE_DIR) / "docs" / "scenarios.md");
+  ASSERT_TRUE(doc) << "docs/scenarios.md";
+  std::string example;
+  bool inside = false;
+  for (std::string line; std::getline(doc, line);) {
+    if (line.starts_with("```")) {
+      if (inside) {
+        break;
+      }
+      inside = line == "```toml";
+    } else if (inside) {
+      example += line + "\n";
+    }
+  }
+  sim::Scenario s = ParseScenario(example, "docs/scenarios.md");
+  EXPECT_EQ(s.input.size(), 3u);
+  EXPECT_EQ(s.changes.size(), 1u);
+  EXPECT_EQ(s.changes.at(0).gameCameraExists, false);
+}
+
 // Syntax errors come from the TOML reader, still with file, line and column.
 TEST(ScenarioFile, SyntaxErrorsNameThePlace) {
   try {
