@@ -79,6 +79,8 @@ class Host {
   bool AnsweredDead() const;
   // Runs the thread body until its next Wait, or until it returns.
   void Resume(ScriptThread* thread, const std::function<void()>& body);
+  // A host whose bodies run on fibers of another library hears that one returned.
+  void OnReturned(ScriptThread* thread);
 
  private:
   struct Thread;

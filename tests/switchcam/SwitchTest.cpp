@@ -43,7 +43,17 @@ void SwitchTest::InstallWorld() {
       c.WriteFloat(3, world.gameCamRot.z);
     }
   });
-  host.Handle("CREATE_CAM", [this](sim::NativeCall& c) { c.Write(1, world.nextScriptedCam++); });
+  host.Handle("CREATE_CAM", [this](sim::NativeCall& c) {
+    world.liveScriptedCams.insert(world.nextScriptedCam);
+    c.Write(1, world.nextScriptedCam++);
+  });
+  host.Handle("DESTROY_CAM",
+              [this](sim::NativeCall& c) { world.liveScriptedCams.erase(c.Word(0)); });
+  host.Handle("ACTIVATE_SCRIPTED_CAMS",
+              [this](sim::NativeCall& c) { world.scriptedCamsActive = c.Bool(0); });
+  host.Handle("SET_TIME_SCALE", [this](sim::NativeCall& c) { world.timeScale = c.Float(0); });
+  host.Handle("SET_TIMECYCLE_MODIFIER", [this](sim::NativeCall& c) { world.filter = c.Text(0); });
+  host.Handle("CLEAR_TIMECYCLE_MODIFIER", [this](sim::NativeCall&) { world.filter.reset(); });
   host.Handle("GENERATE_RANDOM_FLOAT_IN_RANGE", [this](sim::NativeCall& c) {
     float draw = world.randomDraws.empty() ? 0.0f : world.randomDraws.front();
     if (!world.randomDraws.empty()) {

@@ -6,6 +6,7 @@
 #include <deque>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,12 @@ struct SwitchWorld {
   std::deque<float> randomDraws{150.0f, 230.0f};
   float groundZ = 31.5f;
   std::uint32_t nextScriptedCam = 0x700;
+
+  // What the player sees: the view, its speed and its filter.
+  bool scriptedCamsActive = false;
+  std::set<std::uint32_t> liveScriptedCams;  // created and not yet destroyed
+  float timeScale = 1.0f;
+  std::optional<std::string> filter;
 };
 
 class SwitchTest : public PluginTest {

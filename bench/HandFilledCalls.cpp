@@ -1,0 +1,111 @@
+// The least a caller can do: write the four header words and the used slots,
+// call the host, read slot 0. No copy-back test: none of these natives has a
+// vector result.
+#include <bit>
+
+#include "bench/CallPath.h"
+#include "bench/HostEntry.h"
+#include "bench/Repeat.h"
+#include "sim/host/NativeCatalogue.h"
+
+namespace {
+
+constexpr NativeHash timeraHash = 0x45c8c188;
+constexpr NativeHash drawRectHash = 0xdd2bfc77;
+constexpr NativeHash drawSpriteHash = 0x1fec16b0;
+constexpr NativeHash isAreaOccupiedHash = 0xc013972f;
+static_assert(sim::HashNativeName("TIMERA") == timeraHash);
+static_assert(sim::HashNativeName("DRAW_RECT") == drawRectHash);
+static_assert(sim::HashNativeName("DRAW_SPRITE") == drawSpriteHash);
+static_assert(sim::HashNativeName("IS_AREA_OCCUPIED") == isAreaOccupiedHash);
+
+inline void FillHeader(NativeContext& context, std::uint32_t argCount) {
+  context.resultPtr = context.argSlots;
+  context.argCount = argCount;
+  context.argsPtr = context.argSlots;
+  context.vectorFixupCount = 0;
+}
+
+inline std::uint32_t Bits(float value) {
+  return std::bit_cast<std::uint32_t>(value);
+}
+inline std::uint32_t Bits(std::int32_t value) {
+  return static_cast<std::uint32_t>(value);
+}
+
+inline std::uint32_t Timera() {
+  NativeContext context;
+  FillHeader(context, 0);
+  HostSpeedyInvoke(&context, timeraHash);
+  return context.argSlots[0];
+}
+
+inline void DrawRect(const RectArgs& a) {
+  NativeContext context;
+  FillHeader(context, 8);
+  context.argSlots[0] = Bits(a.x);
+  context.argSlots[1] = Bits(a.y);
+  context.argSlots[2] = Bits(a.width);
+  context.argSlots[3] = Bits(a.height);
+  context.argSlots[4] = Bits(a.red);
+  context.argSlots[5] = Bits(a.green);
+  context.argSlots[6] = Bits(a.blue);
+  context.argSlots[7] = Bits(a.alpha);
+  HostSpeedyInvoke(&context, drawRectHash);
+}
+
+inline void DrawSprite(const SpriteArgs& a) {
+  NativeContext context;
+  FillHeader(context, 10);
+  context.argSlots[0] = a.texture;
+  context.argSlots[1] = Bits(a.x);
+  context.argSlots[2] = Bits(a.y);
+  context.argSlots[3] = Bits(a.width);
+  context.argSlots[4] = Bits(a.height);
+  context.argSlots[5] = Bits(a.rotation);
+  context.argSlots[6] = Bits(a.red);
+  context.argSlots[7] = Bits(a.green);
+  context.argSlots[8] = Bits(a.blue);
+  context.argSlots[9] = Bits(a.alpha);
+  HostSpeedyInvoke(&context, drawSpriteHash);
+}
+
+inline bool IsAreaOccupied(const BoxArgs& a) {
+  NativeContext context;
+  FillHeader(context, 11);
+  context.argSlots[0] = Bits(a.x1);
+  context.argSlots[1] = Bits(a.y1);
+  context.argSlots[2] = Bits(a.z1);
+  context.argSlots[3] = Bits(a.x2);
+  context.argSlots[4] = Bits(a.y2);
+  context.argSlots[5] = Bits(a.z2);
+  context.argSlots[6] = 0;
+  context.argSlots[7] = 0;
+  context.argSlots[8] = 1;
+  context.argSlots[9] = 0;
+  context.argSlots[10] = 0;
+  HostSpeedyInvoke(&context, isAreaOccupiedHash);
+  return (context.argSlots[0] & 0xffu) != 0;
+}
+
+}  // namespace
+
+[[gnu::flatten]] std::uint32_t TimeraBlockByHand() {
+  std::uint32_t sum = 0;
+  RepeatInline<callsPerBlock>([&] { sum += Timera(); });
+  return sum;
+}
+
+[[gnu::flatten]] void DrawRectBlockByHand() {
+  RepeatInline<callsPerBlock>([] { DrawRect(callArgs.rect); });
+}
+
+[[gnu::flatten]] void DrawSpriteBlockByHand() {
+  RepeatInline<callsPerBlock>([] { DrawSprite(callArgs.sprite); });
+}
+
+[[gnu::flatten]] std::uint32_t IsAreaOccupiedBlockByHand() {
+  std::uint32_t found = 0;
+  RepeatInline<callsPerBlock>([&] { found += IsAreaOccupied(callArgs.box) ? 1 : 0; });
+  return found;
+}
