@@ -17,8 +17,9 @@ test: build build-asan
 	@ctest --preset linux32
 	@ctest --preset asan
 
+# The plug-in in the substitute host through scenarios/demo.toml, into out/demo/.
 demo: build
-	@./build/linux32/bin/halvenor-demo
+	@./build/linux32/bin/halvenor-sim run scenarios/demo.toml --out out/demo
 
 # The shipped artefact: the Windows DLL and where it goes.
 dll: setup

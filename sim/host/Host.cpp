@@ -96,6 +96,10 @@ void Host::Invoke(NativeContext& context, std::uint32_t hash) {
       handler->second(call);
     } catch (const std::exception& error) {
       event.error = error.what();
+      // A failed answer reads as 0, not as the argument still in slot 0.
+      if (hasResult) {
+        context.argSlots[0] = 0;
+      }
     }
   }
   if (hasResult) {

@@ -1,6 +1,8 @@
 // The stages of the switch sequence: what each pass calls, where the camera
 // goes, and the pass that hands the view back.
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "tests/switchcam/SwitchTest.h"
 
@@ -171,21 +173,82 @@ INSTANTIATE_TEST_SUITE_P(Readings, SwitchTimerTest,
 
 TEST_F(SwitchStagesTest, EndPassHandsTheViewBackAndReleasesTheCamera) {
   StartSequence();
+  EXPECT_TRUE(world.scriptedCamsActive);
+  EXPECT_EQ(world.liveScriptedCams, std::set<std::uint32_t>{firstCam});
+  EXPECT_EQ(world.filter, "binocular");
+  EXPECT_EQ(Bits(world.timeScale), Bits(0.1f));
+
   RunToEnd();
   Calls end = LastSwitchCalls();
+  ASSERT_EQ(Tints(end).size(), 1u);
+  EXPECT_THAT(Colour(*Tints(end)[0]), ElementsAre(20, 175, 130, 50));
   std::vector<std::string> described = Describe(end);
   auto activate =
       std::find(described.begin(), described.end(), "ACTIVATE_SCRIPTED_CAMS(false, false)");
-  ASSERT_NE(activate, described.end());
-  EXPECT_THAT(std::vector<std::string>(activate, activate + 4),
+  EXPECT_THAT(std::vector<std::string>(activate, described.end()),
               ElementsAre("ACTIVATE_SCRIPTED_CAMS(false, false)", "DESTROY_CAM(0x700)",
-                          "CLEAR_TIMECYCLE_MODIFIER()", "SET_TIME_SCALE(1)"));
+                          "CLEAR_TIMECYCLE_MODIFIER()", "SET_TIME_SCALE(1)", "TIMERB()", "TIMERB()",
+                          "DRAW_RECT(0, 0, 2, 2, 255, 255, 255, 255)"));
+  EXPECT_FALSE(world.scriptedCamsActive);
+  EXPECT_THAT(world.liveScriptedCams, IsEmpty());
+  EXPECT_EQ(world.filter, std::nullopt);
+  EXPECT_EQ(Bits(world.timeScale), Bits(1.0f));
 
-  // Back to idle: no tint and no camera call; only the last flash still runs.
+  // Back to idle: no tint, no timer A and no camera call; only the last flash still runs.
   RunPass(stageEnds);
   EXPECT_THAT(Names(LastSwitchCalls()), ElementsAre("TIMERB", "TIMERB", "DRAW_RECT"));
   EXPECT_THAT(Tints(LastSwitchCalls()), IsEmpty());
 }
+
+// Stage 5 starts on the pass that ends stage 4, with the camera at (100, 200),
+// and arrives only when the distance, squared and summed in single precision,
+// its root brought back to single precision, is below 20.
+struct ArrivalCase {
+  std::string name;
+  float destinationX;
+  float destinationY;
+  bool arrivesAtOnce;
+};
+void PrintTo(const ArrivalCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SwitchArrivalTest : public SwitchStagesTest,
+                          public ::testing::WithParamInterface<ArrivalCase> {};
+
+TEST_P(SwitchArrivalTest, FlightEndsBelowTwentyInSinglePrecision) {
+  const ArrivalCase& c = GetParam();
+  world.randomDraws = {c.destinationX, c.destinationY};
+  StartSequence();
+  for (int stage = 1; stage <= 4; ++stage) {
+    RunPass(stageEnds);
+  }
+  Calls stage4End = LastSwitchCalls();
+  ASSERT_EQ(Named(stage4End, "POINT_CAM_AT_COORD").size(), 1u) << "stage 5 takes its first step";
+  EXPECT_EQ(Named(stage4End, "SET_CHAR_COORDINATES").size(), c.arrivesAtOnce ? 1u : 0u);
+  if (!c.arrivesAtOnce) {
+    RunPass(0);  // one more fiftieth brings the camera well inside 20
+    EXPECT_EQ(Named(LastSwitchCalls(), "SET_CHAR_COORDINATES").size(), 1u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Destinations, SwitchArrivalTest,
+    ::testing::Values(
+        // dx -12 and dy -16 exactly after the first step.
+        ArrivalCase{"DistanceExactly20", 112.244896f, 216.326538f, false},
+        // The squares sum to just below 400 exactly, but to 400 in single precision.
+        ArrivalCase{"SumRoundsUpTo400", 112.100006f, 216.434204f, false},
+        // The sum is 399.999969; its root, 19.9999992, comes back as 20.
+        ArrivalCase{"RootRoundsUpTo20", 112.100304f, 216.433975f, false},
+        // Summed exactly the squares give 399.999969, whose root comes back as 20; in
+        // single precision they give 399.999939, whose root comes back as 19.9999981.
+        ArrivalCase{"SingleSumBelowTheExactOne", 112.100899f, 216.433548f, true},
+        // Exactly 399.999958, root 19.9999981; in single precision 399.999969, root 20.
+        ArrivalCase{"SingleSumAboveTheExactOne", 112.101639f, 216.432999f, false},
+        // The sum is 399.999939; its root comes back as 19.9999981.
+        ArrivalCase{"JustBelow20", 112.100052f, 216.434174f, true}),
+    [](const ::testing::TestParamInfo<ArrivalCase>& test) { return test.param.name; });
 
 TEST_F(SwitchStagesTest, EveryStartSetsTheTintAfreshAndEachSequenceReleasesItsOwnCamera) {
   const std::vector<std::int32_t> startTint = {0, 175, 100, 50};

@@ -1,0 +1,80 @@
+// halvenor-sim: runs the plug-in in the substitute host through a scenario and
+// writes what happened as a trace and pictures.
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "sim/PluginLoader.h"
+#include "sim/cli/ProgressBar.h"
+#include "sim/cli/RunReport.h"
+#include "sim/cli/ScenarioRun.h"
+#include "sim/world/ScenarioFile.h"
+
+namespace {
+
+constexpr std::uint64_t maxFrames = 100'000'000;
+constexpr int usageOrRunError = 2;
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "halvenor-sim: %s\n", message.c_str());
+  return usageOrRunError;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Runs the Halvenor plug-in in the substitute host through a scenario.",
+               "halvenor-sim"};
+  app.require_subcommand(1);
+  CLI::App* run = app.add_subcommand(
+      "run", "Run SCENARIO; write DIR/trace.jsonl and pictures; print a summary");
+  std::string scenarioPath;
+  sim::RunSettings settings;
+  std::string outDir;
+  std::string plugin = sim::BuiltPluginPath().string();
+  bool noTrace = false;
+  bool noPictures = false;
+  run->add_option("SCENARIO", scenarioPath, "scenario file (TOML, see docs/scenarios.md)")
+      ->required();
+  run->add_option("--out", outDir, "output folder, created if missing")->required();
+  run->add_option("--frames", settings.frames, "frames to run instead of the scenario's run.frames")
+      ->check(CLI::Range(std::uint64_t{1}, maxFrames));
+  run->add_option("--picture-every", settings.pictureEvery,
+                  "write DIR/frames/NNNNN.png for every K-th frame; 0 writes only the sheet and "
+                  "the timeline")
+      ->capture_default_str()
+      ->check(CLI::Range(std::uint64_t{0}, maxFrames));
+  run->add_flag("--no-trace", noTrace, "write no trace.jsonl");
+  run->add_flag("--no-pictures", noPictures, "write no frames, sheet.png or timeline.png");
+  run->add_option("--plugin", plugin, "plug-in shared object to run")->capture_default_str();
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    if (error.get_exit_code() == 0) {
+      return app.exit(error);
+    }
+    return Fail(std::string(error.what()) + " (see halvenor-sim run --help)");
+  }
+  settings.outDir = outDir;
+  settings.plugin = plugin;
+  settings.trace = !noTrace;
+  settings.pictures = !noPictures;
+  try {
+    sim::Scenario scenario = sim::LoadScenario(scenarioPath);
+    if (settings.frames == 0) {
+      settings.frames = scenario.frames;
+    }
+    sim::RunSummary summary;
+    {
+      sim::ProgressBar bar(settings.frames);
+      summary =
+          sim::RunScenario(scenario, settings, [&bar](std::uint64_t done) { bar.Update(done); });
+    }
+    sim::PrintRunReport(stdout, scenarioPath, settings, summary);
+    return 0;
+  } catch (const std::exception& error) {
+    return Fail(error.what());
+  }
+}
