@@ -35,19 +35,6 @@ class CompassAndStarsTest : public OverlayTest {
     }
     SetAnswers(answers);
   }
-  std::string Arrow(float rotation) const {
-    return Call("DRAW_SPRITE",
-                {Handle(LatestTexture("UP_ARROW")), Float(0.1064f), Float(0.851f), Float(0.03f),
-                 Float(0.03f), Float(rotation), Int(-1), Int(-1), Int(-1), Int(230)});
-  }
-  std::string Star(float x) const {
-    return Call("DRAW_SPRITE",
-                {Handle(LatestTexture("FAVORITE_STAR")), Float(x), Float(0.03f), Float(0.017f),
-                 Float(0.024f), Float(0.0f), Int(-1), Int(-1), Int(-1), Int(200)});
-  }
-  static std::string Question(std::int32_t level) {
-    return Call("IS_WANTED_LEVEL_GREATER", {Handle(playerIndex), Int(level)});
-  }
 };
 
 struct HeadingCase {
@@ -68,7 +55,7 @@ TEST_P(CompassHeading, ArrowTurnsByMinusTheHeadingUnwrapped) {
   SwitchOverlayOn();
   std::vector<std::string> expected = {Call("GET_GAME_CAM", {Out()}),
                                        Call("GET_CAM_ROT", {Handle(gameCam), Out(), Out(), Out()}),
-                                       Arrow(-GetParam().heading), Question(0)};
+                                       Arrow(-GetParam().heading), WantedQuestion(0)};
   EXPECT_EQ(Describe(LastFrameCallsAfter("HIDE_HUD_AND_RADAR_THIS_FRAME")), expected);
 }
 
@@ -118,7 +105,7 @@ TEST_P(WantedStars, AsksStarByStarAndStopsAtTheFirstNo) {
   const float starX[] = {0.925f, 0.94f, std::bit_cast<float>(0x3f747ae2u), 0.97f, 0.985f};
   std::vector<std::string> expected;
   for (int level = 0; level < GetParam().questions; ++level) {
-    expected.push_back(Question(level));
+    expected.push_back(WantedQuestion(level));
     if (level < GetParam().stars) {
       expected.push_back(Star(starX[level]));
     }

@@ -101,6 +101,56 @@ void Append(std::vector<std::string>& calls, const std::vector<std::string>& mor
   calls.insert(calls.end(), more.begin(), more.end());
 }
 
+namespace {
+
+// Centre offsets and widths of the background bars, as single-precision
+// quotients of 100 by the doubled and the plain scale.
+constexpr float healthBackgroundOffset = 0.041666668f;
+constexpr float healthBackgroundWidth = 0.083333336f;
+constexpr float narrowBackgroundOffset = 0.020325202f;
+constexpr float narrowBackgroundWidth = 0.040650405f;
+
+std::string Rect(float x, float width, std::int32_t red, std::int32_t green, std::int32_t blue,
+                 std::int32_t alpha) {
+  return Call("DRAW_RECT", {Float(x), Float(0.945f), Float(width), Float(0.01f), Int(red),
+                            Int(green), Int(blue), Int(alpha)});
+}
+
+}  // namespace
+
+std::vector<std::string> StatusBars(float shownHealth, float armour, float meter) {
+  return {
+      Call("GET_CHAR_HEALTH", {Handle(playerPed), Out()}),
+      Call("GET_CHAR_ARMOUR", {Handle(playerPed), Out()}),
+      Call("DRAW_RECT", {Float(0.1064f), Float(0.851f), Float(0.18f), Float(0.21f), Int(0), Int(0),
+                         Int(0), Int(150)}),
+      Call("DRAW_RECT", {Float(0.1064f), Float(0.843f), Float(0.17f), Float(0.1796f), Int(200),
+                         Int(200), Int(200), Int(150)}),
+      Rect(0.021f + healthBackgroundOffset, healthBackgroundWidth, 95, 140, 105, 70),
+      Rect(0.107f + narrowBackgroundOffset, narrowBackgroundWidth, 62, 160, 206, 70),
+      Rect(0.1503f + narrowBackgroundOffset, narrowBackgroundWidth, 229, 211, 78, 70),
+      Rect(0.021f + shownHealth / 2400.0f, shownHealth / 1200.0f, 95, 140, 105, 220),
+      Rect(0.107f + armour / 4920.0f, armour / 2460.0f, 62, 160, 206, 220),
+      Rect(0.1503f + meter / 4920.0f, meter / 2460.0f, 229, 211, 78, 220),
+      Call("HIDE_HUD_AND_RADAR_THIS_FRAME"),
+  };
+}
+
+std::vector<std::string> Running(float timeScale) {
+  return {Call("SET_TIME_SCALE", {Float(timeScale)}),
+          Call("SET_TIMECYCLE_MODIFIER", {Text("cabaret")}),
+          Call("SET_CHAR_FIRE_DAMAGE_MULTIPLIER", {Handle(playerPed), Float(50000.0f)})};
+}
+
+std::vector<std::string> Ended() {
+  return {Call("SET_TIME_SCALE", {Float(1.0f)}), Call("CLEAR_TIMECYCLE_MODIFIER"),
+          Call("SET_CHAR_FIRE_DAMAGE_MULTIPLIER", {Handle(playerPed), Float(1.0f)})};
+}
+
+std::string WantedQuestion(std::int32_t level) {
+  return Call("IS_WANTED_LEVEL_GREATER", {Handle(playerIndex), Int(level)});
+}
+
 void OverlayTest::SetUp() {
   PluginTest::SetUp();
   host.Handle("GET_PLAYER_ID", [](sim::NativeCall& call) { call.ReturnInt(playerId); });
@@ -117,6 +167,19 @@ void OverlayTest::SetUp() {
               [this](sim::NativeCall& call) { call.Return(0x7e00 + ++texturesFetched_); });
 }
 
+void OverlayTest::SetCharacter(std::int32_t health, std::int32_t armour) {
+  host.Handle("GET_CHAR_HEALTH", [health](sim::NativeCall& call) {
+    if (call.Word(0) == playerPed) {
+      call.WriteInt(1, health);
+    }
+  });
+  host.Handle("GET_CHAR_ARMOUR", [armour](sim::NativeCall& call) {
+    if (call.Word(0) == playerPed) {
+      call.WriteInt(1, armour);
+    }
+  });
+}
+
 std::uint32_t OverlayTest::LatestTexture(std::string_view texture) const {
   std::uint32_t latest = 0;
   for (const sim::NativeEvent* call : Named(AllCalls(), "GET_TEXTURE")) {
@@ -125,6 +188,18 @@ std::uint32_t OverlayTest::LatestTexture(std::string_view texture) const {
     }
   }
   return latest;
+}
+
+std::string OverlayTest::Arrow(float rotation) const {
+  return Call("DRAW_SPRITE",
+              {Handle(LatestTexture("UP_ARROW")), Float(0.1064f), Float(0.851f), Float(0.03f),
+               Float(0.03f), Float(rotation), Int(-1), Int(-1), Int(-1), Int(230)});
+}
+
+std::string OverlayTest::Star(float x) const {
+  return Call("DRAW_SPRITE",
+              {Handle(LatestTexture("FAVORITE_STAR")), Float(x), Float(0.03f), Float(0.017f),
+               Float(0.024f), Float(0.0f), Int(-1), Int(-1), Int(-1), Int(200)});
 }
 
 Calls OverlayTest::LastFrameCallsAfter(std::string_view name) const {

@@ -36,6 +36,14 @@ std::vector<std::string> PlayerLookup();
 // Appends the calls of `more` to `calls`.
 void Append(std::vector<std::string>& calls, const std::vector<std::string>& more);
 
+// The status bars' eleven calls, with the bars' centres and widths worked out
+// from the values shown.
+std::vector<std::string> StatusBars(float shownHealth, float armour, float meter);
+// What a running special ability sends in a frame, and what its end sends.
+std::vector<std::string> Running(float timeScale);
+std::vector<std::string> Ended();
+std::string WantedQuestion(std::int32_t level);
+
 // Names a case of a table after its `name` field.
 struct CaseName {
   template <typename Case>
@@ -50,8 +58,13 @@ class OverlayTest : public PluginTest {
 
   // Runs the frame that switches the overlay on; F4 is up again from the next frame.
   void SwitchOverlayOn() { RunFrame({f4Key}); }
+  // The health and armour GET_CHAR_HEALTH and GET_CHAR_ARMOUR write for the player.
+  void SetCharacter(std::int32_t health, std::int32_t armour);
   // The handle the latest GET_TEXTURE for this texture returned.
   std::uint32_t LatestTexture(std::string_view texture) const;
+  // The compass arrow and a wanted star, drawn with the latest textures.
+  std::string Arrow(float rotation) const;
+  std::string Star(float x) const;
   // The calls of the last frame that come after the first call of the given name.
   Calls LastFrameCallsAfter(std::string_view name) const;
 

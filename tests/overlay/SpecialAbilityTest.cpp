@@ -25,17 +25,6 @@ struct MeterModel {
   float TimeScale() const { return 0.5f - meter / 300.0f; }
 };
 
-std::vector<std::string> Running(float timeScale) {
-  return {Call("SET_TIME_SCALE", {Float(timeScale)}),
-          Call("SET_TIMECYCLE_MODIFIER", {Text("cabaret")}),
-          Call("SET_CHAR_FIRE_DAMAGE_MULTIPLIER", {Handle(playerPed), Float(50000.0f)})};
-}
-
-std::vector<std::string> Ended() {
-  return {Call("SET_TIME_SCALE", {Float(1.0f)}), Call("CLEAR_TIMECYCLE_MODIFIER"),
-          Call("SET_CHAR_FIRE_DAMAGE_MULTIPLIER", {Handle(playerPed), Float(1.0f)})};
-}
-
 std::vector<std::string> Concat(std::vector<std::string> first,
                                 const std::vector<std::string>& second) {
   Append(first, second);

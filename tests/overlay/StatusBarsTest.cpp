@@ -4,53 +4,8 @@
 namespace halvenor_test {
 namespace {
 
-// Centre offsets and widths of the background bars, as single-precision
-// quotients of 100 by the doubled and the plain scale.
-constexpr float healthBackgroundOffset = 0.041666668f;
-constexpr float healthBackgroundWidth = 0.083333336f;
-constexpr float narrowBackgroundOffset = 0.020325202f;
-constexpr float narrowBackgroundWidth = 0.040650405f;
-
-std::string Rect(float x, float width, std::int32_t red, std::int32_t green, std::int32_t blue,
-                 std::int32_t alpha) {
-  return Call("DRAW_RECT", {Float(x), Float(0.945f), Float(width), Float(0.01f), Int(red),
-                            Int(green), Int(blue), Int(alpha)});
-}
-
-// The eleven calls, with the bars' centres and widths worked out here from the
-// values shown.
-std::vector<std::string> StatusBars(float shownHealth, float armour, float meter) {
-  return {
-      Call("GET_CHAR_HEALTH", {Handle(playerPed), Out()}),
-      Call("GET_CHAR_ARMOUR", {Handle(playerPed), Out()}),
-      Call("DRAW_RECT", {Float(0.1064f), Float(0.851f), Float(0.18f), Float(0.21f), Int(0), Int(0),
-                         Int(0), Int(150)}),
-      Call("DRAW_RECT", {Float(0.1064f), Float(0.843f), Float(0.17f), Float(0.1796f), Int(200),
-                         Int(200), Int(200), Int(150)}),
-      Rect(0.021f + healthBackgroundOffset, healthBackgroundWidth, 95, 140, 105, 70),
-      Rect(0.107f + narrowBackgroundOffset, narrowBackgroundWidth, 62, 160, 206, 70),
-      Rect(0.1503f + narrowBackgroundOffset, narrowBackgroundWidth, 229, 211, 78, 70),
-      Rect(0.021f + shownHealth / 2400.0f, shownHealth / 1200.0f, 95, 140, 105, 220),
-      Rect(0.107f + armour / 4920.0f, armour / 2460.0f, 62, 160, 206, 220),
-      Rect(0.1503f + meter / 4920.0f, meter / 2460.0f, 229, 211, 78, 220),
-      Call("HIDE_HUD_AND_RADAR_THIS_FRAME"),
-  };
-}
-
 class StatusBarsTest : public OverlayTest {
  protected:
-  void SetCharacter(std::int32_t health, std::int32_t armour) {
-    host.Handle("GET_CHAR_HEALTH", [health](sim::NativeCall& call) {
-      if (call.Word(0) == playerPed) {
-        call.WriteInt(1, health);
-      }
-    });
-    host.Handle("GET_CHAR_ARMOUR", [armour](sim::NativeCall& call) {
-      if (call.Word(0) == playerPed) {
-        call.WriteInt(1, armour);
-      }
-    });
-  }
   // The status bar calls of the last frame: the eleven after the texture loads
   // or the player lookup.
   std::vector<std::string> LastFrameStatusBars() const {

@@ -435,5 +435,62 @@ INSTANTIATE_TEST_SUITE_P(
                  {2, 2}}),
     [](const ::testing::TestParamInfo<PathCase>& test) { return test.param.name; });
 
+// One F3 press and nothing more: the game's timers run on by themselves, and the
+// sequence must end and give the view back, with the overlay off or on.
+class SwitchRunTest : public SwitchTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  static constexpr std::uint32_t frameMilliseconds = 40;
+  void RunTimedFrame(std::initializer_list<int> keys = {}) {
+    world.timerA += frameMilliseconds;
+    world.timerB += frameMilliseconds;
+    RunFrame(keys);
+  }
+};
+
+TEST_P(SwitchRunTest, OneF3PressRunsTheSequenceToItsEndAndHandsTheViewBack) {
+  const bool overlayOn = GetParam();
+  if (overlayOn) {
+    RunFrame({f4Key});
+  }
+  RunTimedFrame({f3Key});
+  RunTimedFrame();  // the rest of the start's pass
+  EXPECT_TRUE(world.scriptedCamsActive);
+  EXPECT_EQ(world.filter, "binocular");
+  EXPECT_EQ(Bits(world.timeScale), Bits(0.1f));
+  const Position startedAt = world.ped;
+  const Position destination{150.0f, 230.0f, 31.5f};  // the world's draws and ground
+
+  constexpr int maxFrames = 500;
+  int frames = 0;
+  std::size_t flashesStarted = 1;
+  while (world.scriptedCamsActive && frames++ < maxFrames) {
+    RunTimedFrame();
+    flashesStarted += Named(LastSwitchCalls(), "SETTIMERB").size();
+    if (world.scriptedCamsActive) {
+      EXPECT_EQ(Tints(LastSwitchCalls()).size(), 1u) << "frame " << frames;
+      EXPECT_TRUE(world.ped == startedAt || world.ped == destination) << "frame " << frames;
+    }
+  }
+  ASSERT_FALSE(world.scriptedCamsActive) << "still running after " << maxFrames << " frames";
+  EXPECT_EQ(flashesStarted, 8u) << "one at the start and one at each stage's end";
+  EXPECT_EQ(world.ped, destination);
+  EXPECT_THAT(world.liveScriptedCams, IsEmpty());
+  EXPECT_EQ(world.filter, std::nullopt);
+  EXPECT_EQ(Bits(world.timeScale), Bits(1.0f));
+
+  // The last flash fades out; then the switch part calls nothing.
+  RunTimedFrame();
+  EXPECT_THAT(Names(LastSwitchCalls()), ElementsAre("TIMERB", "TIMERB", "DRAW_RECT"));
+  RunTimedFrame();
+  RunTimedFrame();
+  EXPECT_THAT(LastSwitchCalls(), IsEmpty());
+  EXPECT_EQ(Named(LastFrameCalls(), "HIDE_HUD_AND_RADAR_THIS_FRAME").size(), overlayOn ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Overlay, SwitchRunTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& test) {
+                           return test.param ? "OverlayOn" : "OverlayOff";
+                         });
+
 }  // namespace
 }  // namespace halvenor_test
