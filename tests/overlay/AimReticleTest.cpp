@@ -133,6 +133,17 @@ TEST_F(AimReticleTest, DirectionIsKeptWhenTheCameraStopsExisting) {
   EXPECT_EQ(Describe(*Named(LastFrameCalls(), "DRAW_SPRITE").front()), Arrow(-170.0f));
 }
 
+TEST_F(AimReticleTest, UnwrittenRotationOfAnExistingCameraCountsAsZero) {
+  world.pitch = 10.0f;
+  world.yaw = 30.0f;
+  SwitchOverlayOn();
+  RunAimingFrame();
+  // Angles 0 give a heading of 90 degrees: along +y, not last frame's line.
+  world.rotationWritten = false;
+  world.characters = {{targetPed, {0.0f, 20.0f, 0.0f}}};
+  EXPECT_TRUE(RunAimingFrame().found);
+}
+
 TEST_F(AimReticleTest, UnwrittenCameraPositionMarchesFromTheOrigin) {
   world.camPos = Vec{5.0f, 6.0f, 7.0f};
   SwitchOverlayOn();

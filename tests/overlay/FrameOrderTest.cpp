@@ -1,10 +1,15 @@
 // A run with F4 pressed, compared whole frame by frame: the player lookup, the
-// toggle, the status bars, the arrow, the stars, the ability and the reticle.
+// toggle, the status bars, the arrow, the stars, the ability and the reticle,
+// with each key read at its routine's place.
 #include "tests/overlay/OverlayTest.h"
 #include "tests/overlay/ReticleWorld.h"
 
 namespace halvenor_test {
 namespace {
+
+std::vector<std::string> KeyRead(int code) {
+  return {"GetKeyState(" + Handle(code).shown + ")"};
+}
 
 class FrameOrderTest : public OverlayTest {
  protected:
@@ -26,7 +31,22 @@ class FrameOrderTest : public OverlayTest {
     for (const std::vector<std::string>& part : parts) {
       Append(expected, part);
     }
-    EXPECT_EQ(Describe(LastFrameCalls()), expected) << "frame " << host.Frame() - 1;
+    EXPECT_EQ(LastFrameEvents(), expected) << "frame " << host.Frame() - 1;
+  }
+  // The last frame's native calls and key reads, in the order they happened.
+  std::vector<std::string> LastFrameEvents() const {
+    std::vector<std::string> texts;
+    for (const sim::Event& event : host.events) {
+      const auto* call = std::get_if<sim::NativeEvent>(&event);
+      const auto* key = std::get_if<sim::KeyEvent>(&event);
+      if (call != nullptr && call->frame == host.Frame() - 1) {
+        texts.push_back(Describe(*call));
+      }
+      if (key != nullptr && key->frame == host.Frame() - 1) {
+        Append(texts, KeyRead(key->code));
+      }
+    }
+    return texts;
   }
   // The armour grant and the texture loads, with the dictionaries the host hands out in turn.
   std::vector<std::string> Toggle() {
@@ -64,26 +84,32 @@ class FrameOrderTest : public OverlayTest {
 TEST_F(FrameOrderTest, EachFrameRunsTheFeaturesInOrder) {
   const float shownHealth = 150.0f - 100.0f;
   const float armour = 40.0f;
-  // F4 on; the right mouse button and TAB are read from this frame on.
+  const auto f4 = KeyRead(f4Key);
+  const auto tab = KeyRead(tabKey);
+  const auto aim = KeyRead(rightMouseButtonKey);
+  const auto f3 = KeyRead(f3Key);
+  // F4 on: TAB and the right mouse button are read from this frame on.
   RunFrame({f4Key});
-  ExpectLastFrame({Toggle(), StatusBars(shownHealth, armour, 100.0f), CompassAndStars()});
+  ExpectLastFrame(
+      {f4, Toggle(), StatusBars(shownHealth, armour, 100.0f), CompassAndStars(), tab, aim, f3});
   // TAB arms the ability: the find already sends slow motion.
   RunFrame({tabKey, rightMouseButtonKey});
-  ExpectLastFrame({StatusBars(shownHealth, armour, 100.0f), CompassAndStars(), Reticle(true)});
+  ExpectLastFrame({f4, StatusBars(shownHealth, armour, 100.0f), CompassAndStars(), tab, aim,
+                   Reticle(true), f3});
   // The first running frame: the ability drains, the reticle's 0.1 comes after it.
   RunFrame({rightMouseButtonKey});
-  ExpectLastFrame({StatusBars(shownHealth, armour, 100.0f), CompassAndStars(),
-                   Running(0.5f - (100.0f - 0.7f) / 300.0f), Reticle(true)});
+  ExpectLastFrame({f4, StatusBars(shownHealth, armour, 100.0f), CompassAndStars(),
+                   Running(0.5f - (100.0f - 0.7f) / 300.0f), tab, aim, Reticle(true), f3});
   // The meter shown is refilled, and drained only after the bars are drawn.
   RunFrame({rightMouseButtonKey});
   float meter = (100.0f - 0.7f) + 0.1f;
-  ExpectLastFrame({StatusBars(shownHealth, armour, meter), CompassAndStars(),
-                   Running(0.5f - (meter - 0.7f) / 300.0f), Reticle(true)});
-  // F4 off: the press still grants armour and reloads, and nothing else runs.
+  ExpectLastFrame({f4, StatusBars(shownHealth, armour, meter), CompassAndStars(),
+                   Running(0.5f - (meter - 0.7f) / 300.0f), tab, aim, Reticle(true), f3});
+  // F4 off: the press still grants armour and reloads; no other overlay key is read.
   RunFrame({f4Key, tabKey, rightMouseButtonKey});
-  ExpectLastFrame({Toggle()});
+  ExpectLastFrame({f4, Toggle(), f3});
   RunFrame({tabKey, rightMouseButtonKey});
-  ExpectLastFrame({});
+  ExpectLastFrame({f4, f3});
 }
 
 }  // namespace

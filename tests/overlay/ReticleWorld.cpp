@@ -65,7 +65,7 @@ void HandleReticleNatives(sim::Host& host, const World& world) {
     call.ReturnBool(world.camExists && call.Word(0) == gameCam);
   });
   host.Handle("GET_CAM_ROT", [&world](sim::NativeCall& call) {
-    if (call.Word(0) == gameCam) {
+    if (world.rotationWritten && call.Word(0) == gameCam) {
       call.WriteFloat(1, world.pitch);
       call.WriteFloat(2, world.roll);
       call.WriteFloat(3, world.yaw);
@@ -112,7 +112,8 @@ ReticleModel::Run ReticleModel::Expect(const World& world, bool abilityRunning,
   calls.push_back(Call("DOES_CAM_EXIST", {Handle(gameCam)}));
   if (world.camExists) {
     calls.push_back(Call("GET_CAM_ROT", {Handle(gameCam), Out(), Out(), Out()}));
-    direction = AimDirection(world.pitch, world.yaw);
+    // Angles left unwritten count as 0.
+    direction = world.rotationWritten ? AimDirection(world.pitch, world.yaw) : AimDirection(0, 0);
   }
   calls.push_back(Call("GET_CAM_POS", {Handle(gameCam), Out(), Out(), Out()}));
   Vec camera = world.camPos.value_or(Vec{});

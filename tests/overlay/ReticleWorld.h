@@ -33,6 +33,7 @@ struct World {
   float pitch = 0.0f;
   float roll = 0.0f;
   float yaw = -90.0f;
+  bool rotationWritten = true;        // whether GET_CAM_ROT writes its three angles
   std::optional<Vec> camPos = Vec{};  // empty: GET_CAM_POS writes nothing
   std::vector<Character> characters;
   std::uint32_t aimedAt = targetPed;
