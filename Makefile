@@ -1,5 +1,5 @@
 # Every target installs what it needs first (./setup.sh is quiet when all is there).
-.PHONY: setup build build-asan test demo dll fuzz
+.PHONY: setup build build-asan test demo dll fuzz bench
 
 setup:
 	@./setup.sh
@@ -16,6 +16,10 @@ build-asan: setup
 test: build build-asan
 	@ctest --preset linux32
 	@ctest --preset asan
+
+# Benchmarks and callgrind counts; their figures go into docs/performance.md.
+bench: build
+	@./bench/run.sh
 
 # The plug-in in the substitute host through scenarios/demo.toml, into out/demo/.
 demo: build

@@ -1,0 +1,233 @@
+#include "bench/report/PerformanceReport.h"
+
+#include <array>
+#include <cstdio>
+#include <sstream>
+#include <stdexcept>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view benchObject = "halvenor-bench";
+constexpr std::string_view pluginObject = "halvenor.so";
+constexpr std::string_view hostObject = "libScriptHook.so";
+
+constexpr double callRatioLimit = 1.10;
+constexpr double frameBudgetLimit = 1.2;
+constexpr double fiberSpeedupFloor = 10;
+
+struct Native {
+  std::string_view name;
+  int slots;
+};
+constexpr std::array<Native, 4> measuredNatives = {
+    {{"TIMERA", 0}, {"DRAW_RECT", 8}, {"DRAW_SPRITE", 10}, {"IS_AREA_OCCUPIED", 11}}};
+
+constexpr std::array<std::string_view, 3> frameKinds = {"overlay_off_idle", "overlay_on",
+                                                        "worst_case"};
+
+std::string Fixed(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string Verdict(bool met) {
+  return met ? "met" : "**missed**";
+}
+
+const CountedWorkload& Counted(const MeasuredRun& measured, const std::string& name) {
+  auto found = measured.counted.find(name);
+  if (found == measured.counted.end()) {
+    throw std::runtime_error("no callgrind profile of " + name);
+  }
+  return found->second;
+}
+
+// Instructions per call of a call-path workload: the caller's side alone, and
+// caller and host together.
+struct CallInstructions {
+  double caller = 0;
+  double total = 0;
+};
+
+CallInstructions PerCall(const CountedWorkload& workload) {
+  auto calls = static_cast<double>(workload.run.repeats);
+  return {static_cast<double>(workload.profile.In(benchObject)) / calls,
+          static_cast<double>(workload.profile.total) / calls};
+}
+
+// The caller's cost of a hand-filled record: measured for the four natives,
+// elsewhere the least-squares line through them over the number of slots.
+class HandFilledBaseline {
+ public:
+  explicit HandFilledBaseline(const MeasuredRun& measured) {
+    double n = 0, sumX = 0, sumY = 0, sumXX = 0, sumXY = 0;
+    for (const Native& native : measuredNatives) {
+      double caller = PerCall(Counted(measured, std::string(native.name) + "/by_hand")).caller;
+      measured_[std::string(native.name)] = caller;
+      n += 1;
+      sumX += native.slots;
+      sumY += caller;
+      sumXX += static_cast<double>(native.slots) * native.slots;
+      sumXY += native.slots * caller;
+    }
+    perSlot_ = (n * sumXY - sumX * sumY) / (n * sumXX - sumX * sumX);
+    fixed_ = (sumY - perSlot_ * sumX) / n;
+  }
+
+  double Of(const CountedRecord& record) const {
+    auto found = measured_.find(record.native);
+    return found != measured_.end() ? found->second : fixed_ + perSlot_ * record.slots;
+  }
+  double fixed() const { return fixed_; }
+  double perSlot() const { return perSlot_; }
+
+ private:
+  std::map<std::string, double> measured_;
+  double fixed_ = 0;
+  double perSlot_ = 0;
+};
+
+void WriteCallPath(const MeasuredRun& measured, std::ostream& out, std::ostream& targets) {
+  out << "## The call path\n\n"
+         "Each figure is per call, from blocks of calls written out in straight-line code. "
+         "*Caller* instructions are those of the code that fills the record and reads the "
+         "result; *with host* adds the substitute host's entry, which both sides share.\n\n"
+         "| native | slots | wrapper ns | by hand ns | time ratio | wrapper caller instr | "
+         "by hand caller instr | difference | caller ratio | wrapper instr with host | by hand "
+         "instr with "
+         "host | ratio with host | allocations per call |\n"
+         "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+  for (const Native& native : measuredNatives) {
+    std::string name(native.name);
+    const BenchmarkFigure& wrapper = measured.timings.Of(name + "/wrapper");
+    const BenchmarkFigure& byHand = measured.timings.Of(name + "/by_hand");
+    double callsPerIteration = wrapper.counters.at("calls_per_iteration");
+    double wrapperNs = wrapper.nanoseconds / callsPerIteration;
+    double byHandNs = byHand.nanoseconds / callsPerIteration;
+    CallInstructions wrapperInstr = PerCall(Counted(measured, name + "/wrapper"));
+    CallInstructions byHandInstr = PerCall(Counted(measured, name + "/by_hand"));
+    double timeRatio = wrapperNs / byHandNs;
+    double callerRatio = wrapperInstr.caller / byHandInstr.caller;
+    double totalRatio = wrapperInstr.total / byHandInstr.total;
+    out << "| " << name << " | " << native.slots << " | " << Fixed(wrapperNs, 1) << " | "
+        << Fixed(byHandNs, 1) << " | " << Fixed(timeRatio, 3) << " | "
+        << Fixed(wrapperInstr.caller, 1) << " | " << Fixed(byHandInstr.caller, 1) << " | "
+        << Fixed(wrapperInstr.caller - byHandInstr.caller, 1) << " | " << Fixed(callerRatio, 3)
+        << " | " << Fixed(wrapperInstr.total, 1) << " | " << Fixed(byHandInstr.total, 1) << " | "
+        << Fixed(totalRatio, 3) << " | " << Fixed(wrapper.counters.at("allocations_per_call"), 2)
+        << " |\n";
+    targets << "| " << name << " through its wrapper at most " << Fixed(callRatioLimit, 2)
+            << " × by hand | time " << Fixed(timeRatio, 3) << " "
+            << Verdict(timeRatio <= callRatioLimit) << "; caller instructions "
+            << Fixed(callerRatio, 3) << " " << Verdict(callerRatio <= callRatioLimit)
+            << "; instructions with host " << Fixed(totalRatio, 3) << " "
+            << Verdict(totalRatio <= callRatioLimit) << " |\n";
+  }
+  out << "\nThe allocations per call are the substitute host's: it builds the record of the "
+         "call it receives even with recording off, and the same on both sides.\n\n";
+}
+
+void WriteFrames(const MeasuredRun& measured, std::ostream& out, std::ostream& targets) {
+  out << "## Whole frames\n\n"
+         "*Plug-in* instructions are those the plug-in's object ran, with the maths and "
+         "runtime routines it called; *host* is everything else in the frame: the substitute "
+         "host's natives, key state, fiber switch and the driving loop.\n\n"
+         "| frame | ns | records | instr | plug-in instr | host instr | allocations | plug-in "
+         "allocations |\n"
+         "|---|---:|---:|---:|---:|---:|---:|---:|\n";
+  for (std::string_view kind : frameKinds) {
+    std::string name = "frame/" + std::string(kind);
+    const BenchmarkFigure& timing = measured.timings.Of(name);
+    const CountedWorkload& workload = Counted(measured, name);
+    if (workload.run.check != "ok") {
+      throw std::runtime_error(name + " is not the frame it should be: " + workload.run.check);
+    }
+    auto frames = static_cast<double>(workload.run.repeats);
+    double total = static_cast<double>(workload.profile.total) / frames;
+    double plugin =
+        static_cast<double>(workload.profile.OnBehalfOf(pluginObject, hostObject)) / frames;
+    out << "| " << kind << " | " << Fixed(timing.nanoseconds, 0) << " | "
+        << workload.run.records.size() << " | " << Fixed(total, 0) << " | " << Fixed(plugin, 0)
+        << " | " << Fixed(total - plugin, 0) << " | "
+        << Fixed(timing.counters.at("allocations_per_frame"), 1) << " | "
+        << Fixed(timing.counters.at("plugin_allocations"), 0) << " |\n";
+    bool noPluginAllocation = timing.counters.at("plugin_allocations") == 0;
+    targets << "| no allocation by the plug-in, " << kind << " frames | "
+            << Fixed(timing.counters.at("plugin_allocations"), 0)
+            << " allocations made from plug-in code, " << Verdict(noPluginAllocation) << " |\n";
+  }
+
+  const CountedWorkload& worst = Counted(measured, "frame/worst_case");
+  HandFilledBaseline baseline(measured);
+  double baselineSum = 0;
+  for (const CountedRecord& record : worst.run.records) {
+    baselineSum += baseline.Of(record);
+  }
+  double plugin = static_cast<double>(worst.profile.OnBehalfOf(pluginObject, hostObject)) /
+                  static_cast<double>(worst.run.repeats);
+  double budget = plugin / baselineSum;
+  out << "\n### The worst-case frame against its records filled by hand\n\n"
+         "The frame makes "
+      << worst.run.records.size()
+      << " calls. Filled by hand, each would cost the caller what the by-hand benchmark "
+         "measured for the four natives above, and for every other native the line through "
+         "those four: "
+      << Fixed(baseline.fixed(), 1) << " + " << Fixed(baseline.perSlot(), 2)
+      << " × slots instructions.\n\n"
+         "| plug-in instr per frame | sum of hand-filled records | ratio | limit |\n"
+         "|---:|---:|---:|---:|\n"
+      << "| " << Fixed(plugin, 0) << " | " << Fixed(baselineSum, 0) << " | " << Fixed(budget, 2)
+      << " | " << Fixed(frameBudgetLimit, 1) << " |\n\n";
+  targets << "| worst-case frame's plug-in instructions at most " << Fixed(frameBudgetLimit, 1)
+          << " × its records filled by hand | " << Fixed(budget, 2) << ", "
+          << Verdict(budget <= frameBudgetLimit) << " |\n";
+}
+
+void WriteWait(const MeasuredRun& measured, std::ostream& out, std::ostream& targets) {
+  double fiber = measured.timings.Of("wait/fiber").nanoseconds;
+  double ucontext = measured.timings.Of("wait/ucontext").nanoseconds;
+  double speedup = ucontext / fiber;
+  out << "## The Wait(0) round trip\n\n"
+         "| fiber ns | ucontext ns | ucontext / fiber |\n|---:|---:|---:|\n"
+      << "| " << Fixed(fiber, 1) << " | " << Fixed(ucontext, 1) << " | " << Fixed(speedup, 1)
+      << " |\n\n";
+  targets << "| fiber round trip at least " << Fixed(fiberSpeedupFloor, 0)
+          << " × faster than ucontext | " << Fixed(speedup, 1) << " ×, "
+          << Verdict(speedup >= fiberSpeedupFloor) << " |\n";
+}
+
+void WriteSimulator(const MeasuredRun& measured, std::ostream& out) {
+  out << "## The simulator on the demo scenario\n\n"
+         "Each run is the whole of `scenarios/demo.toml` as `halvenor-sim run` runs it, without "
+         "pictures.\n\n"
+         "| trace | ms per run | frames | frames per second |\n|---|---:|---:|---:|\n";
+  for (std::string_view trace : {"off", "on"}) {
+    const BenchmarkFigure& run =
+        measured.timings.Of("simulator/demo_trace_" + std::string(trace) + "/real_time");
+    double frames = run.counters.at("frames");
+    out << "| " << trace << " | " << Fixed(run.nanoseconds / 1e6, 1) << " | " << Fixed(frames, 0)
+        << " | " << Fixed(frames / (run.nanoseconds / 1e9), 0) << " |\n";
+  }
+  out << "\n";
+}
+
+}  // namespace
+
+std::string WritePerformanceTables(const MeasuredRun& measured) {
+  std::ostringstream out;
+  std::ostringstream targets;
+  const BenchmarkResults& timings = measured.timings;
+  out << "Measured " << timings.date << " on " << timings.cpus
+      << " CPUs shared with other builds (load average " << Fixed(timings.loadAverage, 2)
+      << " at the start). Times are medians of nine runs, interleaved in random order, and move "
+         "with the load; the "
+         "instruction counts (callgrind) do not, and are the figures to compare.\n\n";
+  WriteCallPath(measured, out, targets);
+  WriteFrames(measured, out, targets);
+  WriteWait(measured, out, targets);
+  WriteSimulator(measured, out);
+  out << "## Targets\n\n| target | measured |\n|---|---|\n" << targets.str() << "\n";
+  return out.str();
+}

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# make bench: runs the benchmarks and the callgrind counts on the linux32
+# build and writes their figures into docs/performance.md.
+set -euo pipefail
+
+bin=build/linux32/bin
+results=build/linux32/bench-results
+rm -rf "$results"
+mkdir -p "$results"
+
+"$bin/halvenor-bench" --benchmark_repetitions=9 --benchmark_min_time=0.1 \
+  --benchmark_enable_random_interleaving=true \
+  --benchmark_out="$results/timings.json" --benchmark_out_format=json
+
+# Each workload's instructions, counted only between its start and end marks.
+count() {
+  local workload=$1 repeats=$2
+  mkdir -p "$results/$(dirname "$workload")"
+  valgrind --tool=callgrind --collect-atstart=no --quiet \
+    --callgrind-out-file="$results/$workload.callgrind" \
+    "$bin/halvenor-bench" count "$workload" "$repeats" >"$results/$workload.txt"
+}
+for native in TIMERA DRAW_RECT DRAW_SPRITE IS_AREA_OCCUPIED; do
+  count "$native/wrapper" 200
+  count "$native/by_hand" 200
+done
+for frame in overlay_off_idle overlay_on worst_case; do
+  count "frame/$frame" 100
+done
+
+"$bin/halvenor-bench-report" "$results" docs/performance.md
+echo "docs/performance.md written from $results"

@@ -1,0 +1,246 @@
+// Whole runs of the built plug-in through a scenario: the trace holds what the
+// plug-in must call, in order and in the host frame in which it called it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "sim/cli/ScenarioRun.h"
+#include "sim/world/ScenarioFile.h"
+
+namespace {
+
+using nlohmann::json;
+using ::testing::ElementsAre;
+
+class ScenarioRun : public ::testing::Test {
+ protected:
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
+      ("halvenor-run-" +
+       std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  sim::RunSettings settings{HALVENOR_PLUGIN_PATH, dir, 0, true, false, 0};
+
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  sim::RunSummary Run(std::string_view scenarioText) {
+    sim::Scenario scenario = sim::ParseScenario(scenarioText, "test.toml");
+    settings.frames = scenario.frames;
+    return sim::RunScenario(scenario, settings, [](std::uint64_t) {});
+  }
+
+  std::string TraceText() const {
+    std::ifstream in(dir / "trace.jsonl");
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  std::vector<json> Trace() const {
+    std::vector<json> lines;
+    std::ifstream in(dir / "trace.jsonl");
+    for (std::string line; std::getline(in, line);) {
+      lines.push_back(json::parse(line));
+    }
+    return lines;
+  }
+
+  static std::vector<json> InFrame(const std::vector<json>& trace, std::uint64_t frame) {
+    std::vector<json> lines;
+    for (const json& line : trace) {
+      if (line["frame"] == frame) {
+        lines.push_back(line);
+      }
+    }
+    return lines;
+  }
+
+  // "NAME" for natives, "key CODE", "wait MS", "frame".
+  static std::vector<std::string> Outline(const std::vector<json>& lines) {
+    std::vector<std::string> outline;
+    for (const json& line : lines) {
+      std::string event = line["event"];
+      if (event == "native") {
+        outline.push_back(line["name"]);
+      } else if (event == "key") {
+        outline.push_back("key " + std::to_string(line["code"].get<int>()));
+      } else if (event == "wait") {
+        outline.push_back("wait " + std::to_string(line["ms"].get<int>()));
+      } else {
+        outline.push_back(event);
+      }
+    }
+    return outline;
+  }
+};
+
+TEST_F(ScenarioRun, AQuietFrameLooksUpThePlayerReadsF4AndF3AndWaits) {
+  Run("[run]\nframes = 1\n[player]\nposition = [1.0, 2.0, 3.0]\nhealth = 150\n");
+  std::vector<json> trace = Trace();
+  const json expected = json::parse(R"([
+    {"frame":0,"event":"native","name":"GET_PLAYER_ID","hash":"0x1cc648ea","slots":[],"args":[],"result":0},
+    {"frame":0,"event":"native","name":"CONVERT_INT_TO_PLAYERINDEX","hash":"0x8035e327",
+     "slots":["0x00000000"],"args":[0],"result":256},
+    {"frame":0,"event":"native","name":"GET_PLAYER_CHAR","hash":"0x6b86410e",
+     "slots":["0x00000100","out"],"args":[256,{"out":4096}],"result":null},
+    {"frame":0,"event":"key","code":115,"down":false},
+    {"frame":0,"event":"key","code":114,"down":false},
+    {"frame":0,"event":"wait","ms":0}
+  ])");
+  ASSERT_EQ(trace.size(), 7u);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(trace[i], expected[i]) << i;
+  }
+  const json& frame = trace[6];
+  EXPECT_EQ(frame["event"], "frame");
+  EXPECT_EQ(frame["time_scale"], 1);
+  EXPECT_TRUE(frame["filter"].is_null());
+  EXPECT_EQ(frame["scripted_cams"], false);
+  EXPECT_EQ(frame["player"], json::parse(R"({"position":[1,2,3],"health":150,"armour":0})"));
+  EXPECT_EQ(frame["hud_hidden"], false);
+  EXPECT_EQ(frame["draws"], 0);
+}
+
+TEST_F(ScenarioRun, F4LoadsTheTexturesAndTheOverlayHidesTheGameHud) {
+  Run("[run]\nframes = 2\n[player]\narmour = 10\n[[input]]\nkey = \"F4\"\nframe = 1\n");
+  std::vector<json> frame1 = InFrame(Trace(), 1);
+  std::vector<std::string> outline = Outline(frame1);
+  ASSERT_GE(outline.size(), 12u);
+  EXPECT_THAT(std::vector<std::string>(outline.begin() + 3, outline.begin() + 11),
+              ElementsAre("key 115", "ADD_ARMOUR_TO_CHAR", "LOAD_TXD", "GET_TEXTURE", "LOAD_TXD",
+                          "GET_TEXTURE", "LOAD_TXD", "GET_TEXTURE"));
+  EXPECT_EQ(frame1[4]["args"], json::parse("[4096, 100]"));
+  const char* dictionaries[] = {"blips", "buttons_360", "HUD"};
+  const char* textures[] = {"RADAR_LEVEL", "UP_ARROW", "FAVORITE_STAR"};
+  for (int i = 0; i < 3; ++i) {
+    const json& load = frame1[5 + 2 * i];
+    const json& get = frame1[6 + 2 * i];
+    EXPECT_EQ(load["slots"], json::parse(R"(["text"])"));
+    EXPECT_EQ(load["args"][0], dictionaries[i]);
+    EXPECT_EQ(get["args"][0], load["result"])
+        << "the texture comes from the dictionary just loaded";
+    EXPECT_EQ(get["args"][1], textures[i]);
+  }
+  const json& end = frame1.back();
+  EXPECT_EQ(end["event"], "frame");
+  EXPECT_EQ(end["hud_hidden"], true);
+  EXPECT_GT(end["draws"], 0);
+  EXPECT_EQ(end["player"]["armour"], 110);
+}
+
+// F3 starts the switch: the destination is drawn and the ground probed, then
+// the wait inside the start moves the rest of that pass into the next host frame.
+TEST_F(ScenarioRun, TheSwitchStartWaitsInsideThePass) {
+  Run(R"([run]
+frames = 3
+seed = 5
+[ground]
+height = 7.5
+[camera]
+distance = 5.0
+height = 1.0
+heading = 0.0
+[[input]]
+key = "F3"
+frame = 1
+)");
+  std::vector<json> trace = Trace();
+  std::vector<json> frame1 = InFrame(trace, 1);
+  EXPECT_THAT(
+      Outline(frame1),
+      ElementsAre("GET_PLAYER_ID", "CONVERT_INT_TO_PLAYERINDEX", "GET_PLAYER_CHAR", "key 115",
+                  "key 114", "GENERATE_RANDOM_FLOAT_IN_RANGE", "GENERATE_RANDOM_FLOAT_IN_RANGE",
+                  "GET_GROUND_Z_FOR_3D_COORD", "wait 0", "frame"));
+  const json& destX = frame1[5]["args"];
+  const json& destY = frame1[6]["args"];
+  EXPECT_EQ(destX[0], -1000);
+  EXPECT_EQ(destX[1], 1000);
+  EXPECT_NE(destX[2]["out"], destY[2]["out"]);
+  EXPECT_EQ(frame1[7]["args"],
+            json::array({destX[2]["out"], destY[2]["out"], 1000, {{"out", 7.5}}}));
+  EXPECT_EQ(frame1.back()["scripted_cams"], false);
+
+  std::vector<json> frame2 = InFrame(trace, 2);
+  std::vector<std::string> outline = Outline(frame2);
+  ASSERT_GE(outline.size(), 12u);
+  EXPECT_THAT(std::vector<std::string>(outline.begin(), outline.begin() + 12),
+              ElementsAre("GET_GAME_CAM", "GET_CAM_POS", "GET_CAM_ROT", "CREATE_CAM", "SET_CAM_POS",
+                          "SET_CAM_ROT", "SET_CAM_PROPAGATE", "ACTIVATE_SCRIPTED_CAMS",
+                          "SET_TIMECYCLE_MODIFIER", "SET_TIME_SCALE", "SETTIMERA", "SETTIMERB"));
+  // The new camera starts where the game camera is: 5 behind the player, 1 up.
+  EXPECT_EQ(frame2[1]["args"], json::parse(R"([8192, {"out":0}, {"out":-5}, {"out":1}])"));
+  EXPECT_EQ(frame2[4]["args"], json::array({frame2[3]["args"][1]["out"], 0, -5, 1}));
+  EXPECT_EQ(frame2[7]["args"], json::parse("[true, true]"));
+  EXPECT_EQ(frame2[8]["slots"], json::parse(R"(["text"])"));
+  EXPECT_EQ(frame2[8]["args"], json::parse(R"(["binocular"])"));
+  EXPECT_EQ(frame2[9]["args"], json::parse("[0.1]"));
+  EXPECT_EQ(frame2[12]["name"], "DRAW_RECT");
+  EXPECT_EQ(frame2[12]["args"], json::parse("[0, 0, 2, 2, 0, 175, 100, 50]"));
+  // The next pass did not start in frame 2: it resumed there.
+  EXPECT_EQ(std::count(outline.begin(), outline.end(), "GET_PLAYER_ID"), 0);
+
+  const json& end = frame2.back();
+  EXPECT_EQ(end["scripted_cams"], true);
+  EXPECT_EQ(end["filter"], "binocular");
+  EXPECT_EQ(end["time_scale"], 0.1);
+  EXPECT_EQ(end["draws"], 2) << "the tint and the first flash";
+}
+
+TEST_F(ScenarioRun, TheSummaryCountsNativesByName) {
+  sim::RunSummary summary = Run("[run]\nframes = 4\n");
+  EXPECT_EQ(summary.frames, 4u);
+  EXPECT_EQ(summary.nativesByName.at("GET_PLAYER_ID"), 4u);
+  EXPECT_EQ(summary.nativesByName.count("DRAW_RECT"), 0u);
+  EXPECT_TRUE(summary.unknownHashes.empty());
+  EXPECT_EQ(summary.errors, 0u);
+}
+
+constexpr const char* busyScenario = R"([run]
+frames = 700
+seed = 11
+[[character]]
+position = [0.0, 12.0, 1.0]
+[[character]]
+position = [-20.0, 30.0, 1.0]
+velocity = [1.0, 0.5, 0.0]
+[camera]
+heading = -20.0
+heading_rate = 10.0
+[ground]
+wave_amplitude = 5.0
+[[input]]
+key = "F4"
+frame = 2
+[[input]]
+key = "RIGHT_MOUSE"
+frame = 20
+frames = 80
+[[input]]
+key = "TAB"
+frame = 30
+[[input]]
+key = "F3"
+frame = 120
+[[change]]
+frame = 60
+wanted = 3
+in_car = true
+)";
+
+TEST_F(ScenarioRun, TheSameScenarioTwiceGivesTheSameTrace) {
+  Run(busyScenario);
+  std::string first = TraceText();
+  Run(busyScenario);
+  EXPECT_EQ(TraceText(), first);
+  // It did go through the features whose answers could vary.
+  EXPECT_NE(first.find("\"name\":\"IS_PLAYER_FREE_AIMING_AT_CHAR\""), std::string::npos);
+  EXPECT_NE(first.find("\"name\":\"SET_CHAR_COORDINATES\""), std::string::npos);
+}
+
+TEST_F(ScenarioRun, APluginThatCannotBeLoadedWritesNothing) {
+  settings.plugin = dir / "missing.so";
+  EXPECT_THROW(Run("[run]\nframes = 1\n"), std::runtime_error);
+  EXPECT_FALSE(std::filesystem::exists(dir / "trace.jsonl"));
+}
+
+}  // namespace
