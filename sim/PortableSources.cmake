@@ -1,0 +1,26 @@
+# The simulator's sources that build for Windows as they are, relative to sim/:
+# the Linux libraries (sim/CMakeLists.txt) and the Windows runner under wine
+# (sim/wine/runner) both compile them.
+set(simHostSources host/Host.cpp host/NativeCall.cpp host/NativeCatalogue.cpp)
+set(simRenderSources
+  render/Backdrop.cpp
+  render/Canvas.cpp
+  render/ContactSheet.cpp
+  render/DrawReadings.cpp
+  render/FramePicture.cpp
+  render/GameHud.cpp
+  render/OverlayDraws.cpp
+  render/Pictures.cpp
+  render/PngFile.cpp
+  render/ScreenFilter.cpp
+  render/StandInTextures.cpp
+  render/Text.cpp
+  render/Timeline.cpp)
+set(simWorldSources
+  world/World.cpp
+  world/WorldNatives.cpp
+  world/ScenarioFile.cpp
+  trace/TraceLines.cpp
+  trace/TraceFile.cpp)
+set(simRunSources cli/ScenarioRun.cpp cli/ProgressBar.cpp cli/RunReport.cpp)
+set(simMainSource cli/SimMain.cpp)

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs a scenario twice, in the Linux substitute host and with the Windows
+# plug-in under wine, and requires the two traces to match line for line.
+# Usage: wine_trace_test.sh LINUX_SIM WINE WINE_RUNNER SCENARIO OUT_DIR
+set -euo pipefail
+linux_sim=$1 wine=$2 wine_runner=$3 scenario=$4 out=$5
+
+rm -rf "$out"
+mkdir -p "$out"
+"$linux_sim" run "$scenario" --out "$out/linux32" --no-pictures > "$out/linux32.txt"
+# wine maps the Linux root to drive Z:.
+"$wine" "$wine_runner" run "Z:$scenario" --out "Z:$out/wine" --no-pictures > "$out/wine.txt"
+
+if ! cmp -s "$out/linux32/trace.jsonl" "$out/wine/trace.jsonl"; then
+  echo "the traces differ; first differences (< linux32, > wine):"
+  diff "$out/linux32/trace.jsonl" "$out/wine/trace.jsonl" | head -n 20
+  exit 1
+fi
+echo "$(wc -l < "$out/wine/trace.jsonl") trace lines alike for $(basename "$scenario")"
