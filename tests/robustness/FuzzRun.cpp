@@ -49,15 +49,15 @@ std::vector<std::string> RunInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> failures;
   {
     InProcessPlugin plugin;
-    std::uint32_t endFrame = input.Next();
-    endFrame |= static_cast<std::uint32_t>(input.Next()) << 8;
+    std::uint32_t endFrame = input.NextFromBack();
+    endFrame |= static_cast<std::uint32_t>(input.NextFromBack()) << 8;
     // One frame past the input lets a start that waits inside its pass begin.
     int framesPastInput = 0;
     for (std::uint32_t frame = 0; frame != endFrame && checker.Failures().empty(); ++frame) {
       if (input.Exhausted() && framesPastInput++ > 0 && !checker.AwaitingSequenceEnd()) {
         break;
       }
-      fuzzed.BeginFrame(input.Next());
+      fuzzed.BeginFrame(input.NextFromBack());
       host.RunFrame();
       checker.AfterFrame();
     }

@@ -2,10 +2,10 @@
 // linked into this program, loaded afresh, run frame by frame with every
 // invariant checked, ended and unloaded.
 //
-// Input: two bytes (little-endian) give the frame at which the host ends the
-// thread; then, frame by frame, one byte of key states and timer advance,
-// followed by the bytes the natives of that frame consume as they are called
-// (FuzzedHost). Once the input runs out, frames go on with ordinary answers
+// Input, from its back: two bytes (the last one first, low byte first) give the
+// frame at which the host ends the thread, then one byte per frame gives its
+// key states and timer advance. From its front: the bytes the natives consume
+// as they are called (FuzzedHost). Once the input runs out, frames go on with ordinary answers
 // for one frame, and then only while a sequence is under way whose end is
 // promised.
 #pragma once

@@ -14,17 +14,20 @@
 
 namespace halvenor_robust {
 
-// The input, read front to back; past its end every byte reads 0.
+// The input, answers read from the front and frames from the back, so that a
+// change to one answer leaves the keys of later frames where they were. Once
+// the two ends meet every byte reads 0.
 class InputBytes {
  public:
-  InputBytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  std::uint8_t Next() { return at_ < size_ ? data_[at_++] : 0; }
-  bool Exhausted() const { return at_ >= size_; }
+  InputBytes(const std::uint8_t* data, std::size_t size) : data_(data), end_(size) {}
+  std::uint8_t Next() { return at_ < end_ ? data_[at_++] : 0; }
+  std::uint8_t NextFromBack() { return at_ < end_ ? data_[--end_] : 0; }
+  bool Exhausted() const { return at_ >= end_; }
 
  private:
   const std::uint8_t* data_;
-  std::size_t size_;
   std::size_t at_ = 0;
+  std::size_t end_;
 };
 
 // What the game would hold, and what the host has told the plug-in so far.
