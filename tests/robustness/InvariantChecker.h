@@ -21,9 +21,11 @@ namespace halvenor_robust {
 
 class InvariantChecker {
  public:
-  // Timed stages at one millisecond a frame, the longest flight floats allow,
-  // and the two frames of the start.
-  static constexpr std::uint64_t framesToEndASequence = 6 * 152 + 4500 + 2;
+  // Timed stages at one millisecond a frame, the two frames of the start, and
+  // the longest flight floats allow: a coordinate that eases from the largest
+  // float toward one of the smallest takes about 35 passes for each of 277
+  // binades before the easing stops moving it.
+  static constexpr std::uint64_t framesToEndASequence = 6 * 152 + 2 + 10000;
 
   explicit InvariantChecker(const FuzzWorld& world) : world_(world) {}
 
