@@ -89,6 +89,11 @@ void DrawSegment(Canvas& canvas, float x0, float y0, float x1, float y1, const P
       3);
 }
 
+bool SamePaint(const Paint& a, const Paint& b) {
+  return a.rgb.red == b.rgb.red && a.rgb.green == b.rgb.green && a.rgb.blue == b.rgb.blue &&
+         a.opacity == b.opacity;
+}
+
 void DrawRightAligned(Canvas& canvas, float right, float y, const std::string& text, float scale,
                       const Paint& paint) {
   DrawText(canvas, right - TextWidth(text, scale), y, text, scale, paint);
@@ -146,6 +151,12 @@ class Chart {
   }
 
   void Lanes(float top) {
+    const float bottom = top + laneHeight * static_cast<float>(2 + std::size(trackedKeys));
+    canvas_.FillBox({plotLeft, top, plotRight, bottom}, panelGround);
+    for (float y = top + laneHeight; y < bottom; y += laneHeight) {
+      canvas_.FillBox({plotLeft, y - 0.5f, plotRight, y + 0.5f}, gridInk);
+    }
+    FrameTicks(top, bottom);
     float y = top;
     Lane(y, "tint", [](const TimelineSample& s) {
       return s.tint ? Paint{tintColour, 0.85f} : Paint{{}, 0.0f};
@@ -164,9 +175,8 @@ class Chart {
       });
       Presses(y, k);
     }
-    FrameTicks(top, y + laneHeight);
-    Outline(top, y + laneHeight);
-    AxisLabels(y + laneHeight);
+    Outline(top, bottom);
+    AxisLabels(bottom);
   }
 
   // A thin line through every panel at each press, so causes line up with effects.
@@ -177,16 +187,23 @@ class Chart {
   }
 
  private:
+  // Consecutive frames of the same paint make one box: boxes that overlap or
+  // meet inside a pixel would otherwise stripe a steady stretch.
   void Lane(float top, const char* name,
             const std::function<Paint(const TimelineSample&)>& paintOf) {
-    canvas_.FillBox({plotLeft, top, plotRight, top + laneHeight}, panelGround);
-    canvas_.FillBox({plotLeft, top + laneHeight - 0.5f, plotRight, top + laneHeight + 0.5f},
-                    gridInk);
     DrawRightAligned(canvas_, plotLeft - 8.0f, top + 4.0f, name, 1.6f, ink);
-    const float columnWidth = std::max(1.0f, X(first_ + 1) - X(first_));
-    for (const TimelineSample& sample : samples_) {
-      const float x = X(sample.frame);
-      canvas_.FillBox({x, top + 2.0f, x + columnWidth, top + laneHeight - 2.0f}, paintOf(sample));
+    std::size_t start = 0;
+    while (start < samples_.size()) {
+      const Paint paint = paintOf(samples_[start]);
+      std::size_t end = start + 1;
+      while (end < samples_.size() && samples_[end].frame == samples_[end - 1].frame + 1 &&
+             SamePaint(paintOf(samples_[end]), paint)) {
+        ++end;
+      }
+      const float left = X(samples_[start].frame);
+      const float right = std::max(X(samples_[end - 1].frame + 1), left + 1.0f);
+      canvas_.FillBox({left, top + 2.0f, right, top + laneHeight - 2.0f}, paint);
+      start = end;
     }
   }
 

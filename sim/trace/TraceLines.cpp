@@ -3,20 +3,15 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <nlohmann/json.hpp>
+
+#include "sim/HexWord.h"
 
 namespace sim {
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::string Hex(std::uint32_t word) {
-  char text[11];
-  std::snprintf(text, sizeof text, "0x%08x", word);
-  return text;
-}
 
 // Floats are kept as the double of the same value, which the dump writes back as float.
 Json FloatJson(float value) {
@@ -59,7 +54,7 @@ Json SlotJson(const NativeInfo* info, std::size_t slot, const SlotRecord& record
       return "out";
     }
   }
-  return Hex(record.word);
+  return HexWord(record.word);
 }
 
 Json ArgJson(const NativeInfo& info, std::size_t slot, const SlotRecord& record) {
@@ -98,7 +93,7 @@ Json ResultJson(const NativeEvent& call) {
 Json NativeJson(const NativeEvent& call) {
   Json line{{"frame", call.frame}, {"event", "native"}};
   line["name"] = call.info != nullptr ? Json(std::string(call.info->name)) : Json(nullptr);
-  line["hash"] = Hex(call.hash);
+  line["hash"] = HexWord(call.hash);
   Json slots = Json::array();
   Json args = call.info != nullptr ? Json::array() : Json(nullptr);
   for (std::size_t slot = 0; slot < call.slots.size(); ++slot) {

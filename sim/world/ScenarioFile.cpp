@@ -25,6 +25,25 @@ std::string Element(std::string_view arrayKey, std::size_t index) {
   return std::string(arrayKey) + "[" + std::to_string(index) + "]";
 }
 
+// Bounds at the end of a float's range are none that a file should be told about.
+std::string RangeMessage(double value, double min, double max) {
+  constexpr double floatMax = std::numeric_limits<float>::max();
+  bool hasMin = min > -floatMax;
+  bool hasMax = max < floatMax;
+  std::ostringstream text;
+  if (hasMin && hasMax) {
+    text << "must be from " << min << " to " << max;
+  } else if (hasMin && value < min) {
+    text << "must be at least " << min;
+  } else if (hasMax && value > max) {
+    text << "must be at most " << max;
+  } else {
+    text << "is beyond the range of a float";
+  }
+  text << ", not " << value;
+  return text.str();
+}
+
 // Reads typed values out of the parsed file, failing with the position and key at fault.
 class Reader {
  public:
@@ -117,9 +136,7 @@ class Reader {
       Fail(node.source(), key, "must be a finite number");
     }
     if (*value < min || *value > max) {
-      std::ostringstream range;
-      range << "must be from " << min << " to " << max << ", not " << *value;
-      Fail(node.source(), key, range.str());
+      Fail(node.source(), key, RangeMessage(*value, min, max));
     }
     return *value;
   }

@@ -2,31 +2,26 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 #include <stdexcept>
 #include <string>
+
+#include "sim/HexWord.h"
 
 namespace sim {
 
 namespace {
 
-std::string Hex(std::uint32_t value) {
-  char text[11];
-  std::snprintf(text, sizeof text, "0x%08x", value);
-  return text;
-}
-
 void RequirePlayer(const NativeCall& call, std::uint32_t slot) {
   if (call.Word(slot) != playerIndexHandle) {
-    throw std::invalid_argument("no player index " + Hex(call.Word(slot)));
+    throw std::invalid_argument("no player index " + HexWord(call.Word(slot)));
   }
 }
 
 Character& CharacterIn(World& world, const NativeCall& call, std::uint32_t slot) {
   Character* character = world.FindCharacter(call.Word(slot));
   if (character == nullptr) {
-    throw std::invalid_argument("no character " + Hex(call.Word(slot)));
+    throw std::invalid_argument("no character " + HexWord(call.Word(slot)));
   }
   return *character;
 }
@@ -37,7 +32,7 @@ ScriptedCamera& ScriptedCameraIn(World& world, const NativeCall& call, std::uint
   }
   ScriptedCamera* camera = world.FindScriptedCamera(call.Word(slot));
   if (camera == nullptr) {
-    throw std::invalid_argument("no scripted camera " + Hex(call.Word(slot)));
+    throw std::invalid_argument("no scripted camera " + HexWord(call.Word(slot)));
   }
   return *camera;
 }
@@ -45,7 +40,7 @@ ScriptedCamera& ScriptedCameraIn(World& world, const NativeCall& call, std::uint
 CameraPose PoseIn(World& world, const NativeCall& call, std::uint32_t slot) {
   std::optional<CameraPose> pose = world.PoseOf(call.Word(slot));
   if (!pose) {
-    throw std::invalid_argument("camera " + Hex(call.Word(slot)) + " does not exist");
+    throw std::invalid_argument("camera " + HexWord(call.Word(slot)) + " does not exist");
   }
   return *pose;
 }
@@ -205,7 +200,7 @@ std::vector<WorldNative> WorldNatives(World& world) {
     {"LOAD_TXD", [&w](NativeCall& call) { call.Return(DictionaryHandle(w, call.Text(0))); }},
     {"GET_TEXTURE", [&w](NativeCall& call) {
       if (!w.dictionaries.contains(call.Word(0))) {
-        throw std::invalid_argument("no texture dictionary " + Hex(call.Word(0)));
+        throw std::invalid_argument("no texture dictionary " + HexWord(call.Word(0)));
       }
       call.Return(TextureHandle(w, call.Word(0), call.Text(1)));
     }},
@@ -219,7 +214,7 @@ std::vector<WorldNative> WorldNatives(World& world) {
       w.draws.push_back(SpriteDraw{name, call.Float(1), call.Float(2), call.Float(3),
                                    call.Float(4), call.Float(5), ColourIn(call, 6)});
       if (texture == w.textures.end()) {
-        throw std::invalid_argument("no texture " + Hex(call.Word(0)) + "; drawn blank");
+        throw std::invalid_argument("no texture " + HexWord(call.Word(0)) + "; drawn blank");
       }
     }},
     {"HIDE_HUD_AND_RADAR_THIS_FRAME", [&w](NativeCall&) { w.hudHidden = true; }},

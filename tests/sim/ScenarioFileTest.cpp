@@ -190,7 +190,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"[camera]\npitch = 95.0\n",
                 "bad.toml:2:9: camera.pitch: must be from -90 to 90, not 95"},
         BadFile{"[camera]\ndistance = -1.0\n",
-                "bad.toml:2:12: camera.distance: must be from 0 to 3.40282e+38, not -1"},
+                "bad.toml:2:12: camera.distance: must be at least 0, not -1"},
+        BadFile{"[camera]\nheight = 1e39\n",
+                "bad.toml:2:10: camera.height: is beyond the range of a float, not 1e+39"},
         BadFile{"[ground]\nslope = [1.0]\n",
                 "bad.toml:2:9: ground.slope: expected an array of 2 numbers"},
         BadFile{"[[input]]\nkey = \"F5\"\nframe = 3\n",
@@ -211,6 +213,28 @@ INSTANTIATE_TEST_SUITE_P(
                 "bad.toml:3:15: change[0].game_camera: expected true or false"},
         BadFile{"[[change]]\nframe = 3\nweather = 1\n",
                 "bad.toml:3:1: change[0].weather: unknown key"}));
+
+// The example of every key in the documentation is a scenario that reads.
+TEST(ScenarioFile, TheDocumentedExampleReads) {
+  std::ifstream doc(std::filesystem::path(HALVENOR_SOURCE_DIR) / "docs" / "scenarios.md");
+  ASSERT_TRUE(doc) << "docs/scenarios.md";
+  std::string example;
+  bool inside = false;
+  for (std::string line; std::getline(doc, line);) {
+    if (line.starts_with("```")) {
+      if (inside) {
+        break;
+      }
+      inside = line == "```toml";
+    } else if (inside) {
+      example += line + "\n";
+    }
+  }
+  sim::Scenario s = ParseScenario(example, "docs/scenarios.md");
+  EXPECT_EQ(s.input.size(), 3u);
+  EXPECT_EQ(s.changes.size(), 1u);
+  EXPECT_EQ(s.changes.at(0).gameCameraExists, false);
+}
 
 // Syntax errors come from the TOML reader, still with file, line and column.
 TEST(ScenarioFile, SyntaxErrorsNameThePlace) {
