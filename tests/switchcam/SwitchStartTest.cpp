@@ -11,12 +11,6 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-constexpr std::uint32_t firstCam = 0x700;
-
-float Eased(float from, float to, float steps) {
-  return from + (to - from) / steps;
-}
-
 std::string SetCamPos(std::uint32_t cam, Position at) {
   return "SET_CAM_POS(" + Hex(cam) + ", " + Num(at.x) + ", " + Num(at.y) + ", " + Num(at.z) + ")";
 }
