@@ -13,16 +13,6 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-constexpr std::uint32_t firstCam = 0x700;
-
-float Eased(float from, float to, float steps) {
-  return from + (to - from) / steps;
-}
-
-Position Eased(Position from, Position to, float steps) {
-  return {Eased(from.x, to.x, steps), Eased(from.y, to.y, steps), Eased(from.z, to.z, steps)};
-}
-
 // Squares and their sum in single precision, the root in double.
 float HorizontalDistance(Position camera, Position destination) {
   float dx = camera.x - destination.x;

@@ -11,12 +11,6 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-constexpr std::uint32_t firstCam = 0x700;
-
-float Eased(float from, float to, float steps) {
-  return from + (to - from) / steps;
-}
-
 std::string SetCamPos(std::uint32_t cam, Position at) {
   return "SET_CAM_POS(" + Hex(cam) + ", " + Num(at.x) + ", " + Num(at.y) + ", " + Num(at.z) + ")";
 }
@@ -29,24 +23,59 @@ std::vector<std::string> FromF3Read(std::vector<std::string> trace) {
 
 using SwitchStartTest = SwitchTest;
 
-TEST_F(SwitchStartTest, StartYieldsAfterTheGroundProbeAndGoesOnInTheNextFrame) {
-  StartSequence();
+// With the overlay on, F4 and F3 go down together: the overlay shows from that
+// pass on, and what it drew before the wait must not come again after it.
+class SwitchStartPassTest : public SwitchTest, public ::testing::WithParamInterface<bool> {};
 
-  EXPECT_THAT(FromF3Read(Trace(0)),
-              ElementsAre("key 114", "GENERATE_RANDOM_FLOAT_IN_RANGE",
-                          "GENERATE_RANDOM_FLOAT_IN_RANGE", "GET_GROUND_Z_FOR_3D_COORD", "wait 0"));
-  // The rest of the pass: no player lookup, no key read, one wait at its end.
-  std::vector<std::string> rest = Trace(1);
-  ASSERT_FALSE(rest.empty());
-  EXPECT_EQ(rest.front(), "GET_GAME_CAM");
-  EXPECT_EQ(rest.back(), "wait 0");
-  EXPECT_EQ(std::count(rest.begin(), rest.end(), "wait 0"), 1);
-  for (const std::string& entry : rest) {
-    EXPECT_FALSE(entry.starts_with("key ") || entry.starts_with("GET_PLAYER")) << entry;
+TEST_P(SwitchStartPassTest, StartYieldsAfterTheGroundProbeAndGoesOnInTheNextFrame) {
+  const bool overlayOn = GetParam();
+  if (overlayOn) {
+    RunFrame({f4Key, f3Key});
+  } else {
+    RunFrame({f3Key});
   }
   RunFrame();
-  EXPECT_EQ(Trace(2).front(), "GET_PLAYER_ID");
+
+  std::vector<std::string> beforeWait = Trace(0);
+  EXPECT_EQ(std::count(beforeWait.begin(), beforeWait.end(), "HIDE_HUD_AND_RADAR_THIS_FRAME"),
+            overlayOn ? 1 : 0);
+  EXPECT_THAT(FromF3Read(beforeWait),
+              ElementsAre("key 114", "GENERATE_RANDOM_FLOAT_IN_RANGE",
+                          "GENERATE_RANDOM_FLOAT_IN_RANGE", "GET_GROUND_Z_FOR_3D_COORD", "wait 0"));
+  // The rest of the pass: no player lookup, no key read, no overlay, one wait at its end.
+  EXPECT_THAT(Trace(1), ElementsAreArray(std::vector<std::string>{"GET_GAME_CAM",
+                                                                  "GET_CAM_POS",
+                                                                  "GET_CAM_ROT",
+                                                                  "CREATE_CAM",
+                                                                  "SET_CAM_POS",
+                                                                  "SET_CAM_ROT",
+                                                                  "SET_CAM_PROPAGATE",
+                                                                  "ACTIVATE_SCRIPTED_CAMS",
+                                                                  "SET_TIMECYCLE_MODIFIER",
+                                                                  "SET_TIME_SCALE",
+                                                                  "SETTIMERA",
+                                                                  "SETTIMERB",
+                                                                  "DRAW_RECT",
+                                                                  "GET_CHAR_COORDINATES",
+                                                                  "SET_CAM_POS",
+                                                                  "POINT_CAM_AT_PED",
+                                                                  "TIMERA",
+                                                                  "TIMERB",
+                                                                  "TIMERB",
+                                                                  "DRAW_RECT",
+                                                                  "wait 0"}));
+  RunFrame();
+  std::vector<std::string> next = Trace(2);
+  ASSERT_FALSE(next.empty());
+  EXPECT_EQ(next.front(), "GET_PLAYER_ID");
+  EXPECT_EQ(std::count(next.begin(), next.end(), "HIDE_HUD_AND_RADAR_THIS_FRAME"),
+            overlayOn ? 1 : 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Overlay, SwitchStartPassTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& test) {
+                           return test.param ? "OverlayOn" : "OverlayOff";
+                         });
 
 TEST_F(SwitchStartTest, StartPassMakesItsCallsInOrder) {
   StartSequence();

@@ -13,6 +13,14 @@ void PrintTo(const Position& position, std::ostream* out) {
   *out << "(" << position.x << ", " << position.y << ", " << position.z << ")";
 }
 
+float Eased(float from, float to, float steps) {
+  return from + (to - from) / steps;
+}
+
+Position Eased(Position from, Position to, float steps) {
+  return {Eased(from.x, to.x, steps), Eased(from.y, to.y, steps), Eased(from.z, to.z, steps)};
+}
+
 void SwitchTest::SetUp() {
   PluginTest::SetUp();
   InstallWorld();

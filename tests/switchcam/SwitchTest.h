@@ -25,6 +25,13 @@ struct Position {
 };
 void PrintTo(const Position& position, std::ostream* out);
 
+// The camera's easing: 1/steps of the way to the target, in single precision.
+float Eased(float from, float to, float steps);
+Position Eased(Position from, Position to, float steps);
+
+// The handle of the first scripted camera the world creates.
+inline constexpr std::uint32_t firstCam = 0x700;
+
 struct SwitchWorld {
   // Script timers as the game keeps them: SETTIMERx sets, TIMERx reads.
   std::uint32_t timerA = 0;
@@ -35,7 +42,7 @@ struct SwitchWorld {
   // Handed out in turn by GENERATE_RANDOM_FLOAT_IN_RANGE.
   std::deque<float> randomDraws{150.0f, 230.0f};
   float groundZ = 31.5f;
-  std::uint32_t nextScriptedCam = 0x700;
+  std::uint32_t nextScriptedCam = firstCam;
 
   // What the player sees: the view, its speed and its filter.
   bool scriptedCamsActive = false;

@@ -67,9 +67,12 @@ extern "C" void ConnectHost(const HostTable* table) {
 }
 
 ScriptThread::ScriptThread() {
-  if (ThreadFiber* entry = Find(nullptr)) {
-    *entry = {this, nullptr, false};
+  ThreadFiber* entry = Find(nullptr);
+  if (entry == nullptr) {
+    host->fault(this, "more script threads than the stand-in host holds");
+    return;
   }
+  *entry = {this, nullptr, false};
   host->constructed(this);
 }
 
@@ -98,6 +101,10 @@ void ScriptThread::RunTick() {
   }
   if (entry->fiber == nullptr) {
     entry->fiber = CreateFiber(bodyStackBytes, RunBody, entry);
+    if (entry->fiber == nullptr) {
+      host->fault(this, "CreateFiber failed for the thread's body");
+      return;
+    }
   }
   SwitchInto(entry);
 }
