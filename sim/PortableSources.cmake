@@ -1,7 +1,7 @@
 # The simulator's sources that build for Windows as they are, relative to sim/:
 # the Linux libraries (sim/CMakeLists.txt) and the Windows runner under wine
 # (sim/wine/runner) both compile them.
-set(simHostSources host/Host.cpp host/NativeCall.cpp host/NativeCatalogue.cpp)
+set(simHostSources host/Host.cpp host/NativeCall.cpp host/NativeCatalogue.cpp host/ThreadRecords.cpp)
 set(simRenderSources
   render/Backdrop.cpp
   render/Canvas.cpp

@@ -1,29 +1,26 @@
 // The substitute host's script threads on Boost.Context fibers: each thread
 // body runs on a fiber of its own and Wait switches back to the host.
-#include <algorithm>
 #include <boost/context/fiber.hpp>
 #include <boost/context/fixedsize_stack.hpp>
 #include <cstring>
-#include <stdexcept>
 
 #include "host/ScriptHook.h"
 #include "sim/host/FiberSwitchNotes.h"
-#include "sim/host/Host.h"
+#include "sim/host/HostThread.h"
 
 namespace sim {
 
 namespace ctx = boost::context;
 
-struct Host::Thread {
-  std::string name;
-  bool alive = true;
-  bool started = false;
-  bool returned = false;
-  bool answeredDead = false;  // IsThreadAlive has answered false
-  ctx::fiber body;            // the suspended thread body
-  ctx::fiber caller;          // the host, while the body runs
+struct ThreadFiber {
+  ctx::fiber body;    // the suspended thread body
+  ctx::fiber caller;  // the host, while the body runs
   FiberSwitchNotes notes;
 };
+
+void ThreadFiberDeleter::operator()(ThreadFiber* fiber) const {
+  delete fiber;
+}
 
 namespace {
 
@@ -66,9 +63,6 @@ __attribute__((noinline, force_align_arg_pointer)) void RunAligned(
 
 }  // namespace
 
-Host::Host() = default;
-Host::~Host() = default;
-
 void Host::RunFrame() {
   std::vector<ScriptThread*> threads = registered_;
   for (ScriptThread* thread : threads) {
@@ -77,30 +71,6 @@ void Host::RunFrame() {
     }
   }
   ++frame_;
-}
-
-void Host::EndThreads() {
-  for (auto& [object, thread] : threads_) {
-    thread->alive = false;
-  }
-}
-
-bool Host::AllThreadsReturned() const {
-  return std::all_of(registered_.begin(), registered_.end(),
-                     [this](ScriptThread* thread) { return Find(thread).returned; });
-}
-
-Host::Thread& Host::Find(ScriptThread* thread) const {
-  auto found = threads_.find(thread);
-  if (found == threads_.end()) {
-    throw std::logic_error("not a script thread of this host");
-  }
-  return *found->second;
-}
-
-void Host::OnConstructed(ScriptThread* thread) {
-  threads_[thread] = std::make_unique<Thread>();
-  ++lifecycle_.constructed;
 }
 
 void Host::OnDestroyed(ScriptThread* thread) {
@@ -115,38 +85,15 @@ void Host::OnDestroyed(ScriptThread* thread) {
   ++lifecycle_.destroyed;
 }
 
-void Host::OnNamed(ScriptThread* thread, const char* name) {
-  Find(thread).name = name;
-  lifecycle_.names.emplace_back(name);
-}
-
-void Host::OnRegistered(ScriptThread* thread) {
-  Find(thread);
-  if (std::find(registered_.begin(), registered_.end(), thread) == registered_.end()) {
-    registered_.push_back(thread);
-  }
-  ++lifecycle_.registered;
-}
-
 void Host::OnWait(ScriptThread* thread, std::uint32_t milliseconds) {
   Thread& record = Find(thread);
   Record(WaitEvent{frame_, milliseconds});
-  if (record.caller) {
-    record.notes.BodyYielding();
-    record.caller = std::move(record.caller).resume();
-    record.notes.BodyResumed();
+  if (record.fiber && record.fiber->caller) {
+    ThreadFiber& fiber = *record.fiber;
+    fiber.notes.BodyYielding();
+    fiber.caller = std::move(fiber.caller).resume();
+    fiber.notes.BodyResumed();
   }
-}
-
-bool Host::IsAlive(ScriptThread* thread) {
-  Thread& record = Find(thread);
-  record.answeredDead = record.answeredDead || !record.alive;
-  return record.alive;
-}
-
-bool Host::AnsweredDead() const {
-  return std::any_of(threads_.begin(), threads_.end(),
-                     [](const auto& entry) { return entry.second->answeredDead; });
 }
 
 void Host::Resume(ScriptThread* thread, const std::function<void()>& body) {
@@ -156,23 +103,26 @@ void Host::Resume(ScriptThread* thread, const std::function<void()>& body) {
   }
   if (!record.started) {
     record.started = true;
-    record.body = ctx::fiber(std::allocator_arg, PatternedStack{.notes = &record.notes},
-                             [&record, body](ctx::fiber&& caller) {
-                               record.notes.BodyStarted();
-                               record.caller = std::move(caller);
-                               RunAligned(body);
-                               record.returned = true;
-                               record.notes.BodyEnding();
-                               return std::move(record.caller);
-                             });
+    record.fiber.reset(new ThreadFiber);
+    ThreadFiber& fiber = *record.fiber;
+    fiber.body = ctx::fiber(std::allocator_arg, PatternedStack{.notes = &fiber.notes},
+                            [&record, &fiber, body](ctx::fiber&& caller) {
+                              fiber.notes.BodyStarted();
+                              fiber.caller = std::move(caller);
+                              RunAligned(body);
+                              record.returned = true;
+                              fiber.notes.BodyEnding();
+                              return std::move(fiber.caller);
+                            });
   }
   SwitchToBody(record);
 }
 
 void Host::SwitchToBody(Thread& record) {
-  record.notes.HostLeaving();
-  record.body = std::move(record.body).resume();
-  record.notes.HostBack();
+  ThreadFiber& fiber = *record.fiber;
+  fiber.notes.HostLeaving();
+  fiber.body = std::move(fiber.body).resume();
+  fiber.notes.HostBack();
 }
 
 }  // namespace sim

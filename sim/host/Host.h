@@ -45,8 +45,9 @@ class Host {
   void SetKeyState(int code, std::int16_t state) { keyStates_.at(code) = state; }
   void SetKeyDown(int code, bool down) { SetKeyState(code, down ? std::int16_t{-32768} : 0); }
 
-  // The scheduling half, from RunFrame to Resume, is in FiberThreads.cpp; a host
-  // whose fibers live elsewhere links its own.
+  // The book of threads is in ThreadRecords.cpp. The scheduling half (RunFrame,
+  // OnDestroyed, OnWait, Resume) is in FiberThreads.cpp; a host whose fibers
+  // live elsewhere links its own.
 
   // One game frame: every registered thread still running is ticked once.
   void RunFrame();

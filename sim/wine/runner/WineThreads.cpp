@@ -1,22 +1,21 @@
-// The substitute host's script threads when their fibers live in the stand-in
-// ScriptHook.dll: the host ticks a thread as the game's host does, through the
-// object's first virtual slot, and hears of its life through the C table.
+// The substitute host's scheduling half when the thread bodies' fibers live in
+// the stand-in ScriptHook.dll: the host ticks a thread as the game's host does,
+// through the object's first virtual slot, and hears of its body returning
+// through the C table.
 #include <windows.h>
 
-#include <algorithm>
 #include <array>
 #include <stdexcept>
 
-#include "sim/host/Host.h"
+#include "sim/host/HostThread.h"
 
 namespace sim {
 
-struct Host::Thread {
-  std::string name;
-  bool alive = true;
-  bool returned = false;
-  bool answeredDead = false;  // IsThreadAlive has answered false
-};
+// The stand-in keeps the fibers; the host makes no record of them.
+struct ThreadFiber {};
+void ThreadFiberDeleter::operator()(ThreadFiber* fiber) const {
+  delete fiber;
+}
 
 namespace {
 
@@ -30,9 +29,6 @@ void CallSlot(ScriptThread* thread, int slot) {
 }
 
 }  // namespace
-
-Host::Host() = default;
-Host::~Host() = default;
 
 void Host::RunFrame() {
   // The plug-in reads the keys through user32's GetKeyState, which answers
@@ -53,48 +49,11 @@ void Host::RunFrame() {
   ++frame_;
 }
 
-void Host::EndThreads() {
-  for (auto& [object, thread] : threads_) {
-    thread->alive = false;
-  }
-}
-
-bool Host::AllThreadsReturned() const {
-  return std::all_of(registered_.begin(), registered_.end(),
-                     [this](ScriptThread* thread) { return Find(thread).returned; });
-}
-
-Host::Thread& Host::Find(ScriptThread* thread) const {
-  auto found = threads_.find(thread);
-  if (found == threads_.end()) {
-    throw std::logic_error("not a script thread of this host");
-  }
-  return *found->second;
-}
-
-void Host::OnConstructed(ScriptThread* thread) {
-  threads_[thread] = std::make_unique<Thread>();
-  ++lifecycle_.constructed;
-}
-
 void Host::OnDestroyed(ScriptThread* thread) {
-  Find(thread).alive = false;
+  Find(thread);
   std::erase(registered_, thread);
   threads_.erase(thread);
   ++lifecycle_.destroyed;
-}
-
-void Host::OnNamed(ScriptThread* thread, const char* name) {
-  Find(thread).name = name;
-  lifecycle_.names.emplace_back(name);
-}
-
-void Host::OnRegistered(ScriptThread* thread) {
-  Find(thread);
-  if (std::find(registered_.begin(), registered_.end(), thread) == registered_.end()) {
-    registered_.push_back(thread);
-  }
-  ++lifecycle_.registered;
 }
 
 void Host::OnWait(ScriptThread* thread, std::uint32_t milliseconds) {
@@ -104,17 +63,6 @@ void Host::OnWait(ScriptThread* thread, std::uint32_t milliseconds) {
 
 void Host::OnReturned(ScriptThread* thread) {
   Find(thread).returned = true;
-}
-
-bool Host::IsAlive(ScriptThread* thread) {
-  Thread& record = Find(thread);
-  record.answeredDead = record.answeredDead || !record.alive;
-  return record.alive;
-}
-
-bool Host::AnsweredDead() const {
-  return std::any_of(threads_.begin(), threads_.end(),
-                     [](const auto& entry) { return entry.second->answeredDead; });
 }
 
 }  // namespace sim

@@ -67,9 +67,12 @@ extern "C" void ConnectHost(const HostTable* table) {
 }
 
 ScriptThread::ScriptThread() {
-  if (ThreadFiber* entry = Find(nullptr)) {
-    *entry = {this, nullptr, false};
+  ThreadFiber* entry = Find(nullptr);
+  if (entry == nullptr) {
+    host->fault(this, "more script threads than the stand-in host holds");
+    return;
   }
+  *entry = {this, nullptr, false};
   host->constructed(this);
 }
 
