@@ -8,6 +8,7 @@
 #include "bench/Answers.h"
 #include "bench/CallPath.h"
 #include "bench/Frames.h"
+#include "bench/WaitingThread.h"
 
 namespace {
 
@@ -43,6 +44,16 @@ void CountFrames(FrameKind kind, int repeats, std::ostream& out) {
   out << "frames " << repeats << "\n";
 }
 
+void CountWaits(int repeats, std::ostream& out) {
+  WaitingThread thread;
+  CALLGRIND_TOGGLE_COLLECT;
+  for (int i = 0; i < repeats; ++i) {
+    thread.RoundTrip();
+  }
+  CALLGRIND_TOGGLE_COLLECT;
+  out << "calls " << repeats << "\n";
+}
+
 using Workload = std::function<void(int, std::ostream&)>;
 
 // clang-format off
@@ -59,6 +70,7 @@ const std::map<std::string_view, Workload>& Workloads() {
     {"frame/overlay_off_idle", [](int n, std::ostream& out) { CountFrames(FrameKind::OverlayOffIdle, n, out); }},
     {"frame/overlay_on", [](int n, std::ostream& out) { CountFrames(FrameKind::OverlayOn, n, out); }},
     {"frame/worst_case", [](int n, std::ostream& out) { CountFrames(FrameKind::WorstCase, n, out); }},
+    {"wait/host", CountWaits},
   };
   return workloads;
 }

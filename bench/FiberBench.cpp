@@ -1,6 +1,7 @@
 // The Wait(0) round trip alone: the host resumes the thread body, which hands
-// control straight back. On a Boost.Context fiber with the stack the host gives
-// its threads, and on ucontext, the plain alternative.
+// control straight back. Through the substitute host's own frame, tick and
+// Wait; on a bare Boost.Context fiber with the stack the host gives its
+// threads; and on ucontext, the plain alternative.
 #include <benchmark/benchmark.h>
 #include <ucontext.h>
 
@@ -8,7 +9,16 @@
 #include <boost/context/fixedsize_stack.hpp>
 #include <vector>
 
+#include "bench/WaitingThread.h"
+
 namespace {
+
+void HostWaitRoundTrip(benchmark::State& state) {
+  WaitingThread thread;
+  for (auto _ : state) {
+    thread.RoundTrip();
+  }
+}
 
 namespace ctx = boost::context;
 
@@ -59,6 +69,7 @@ void UcontextRoundTrip(benchmark::State& state) {
   swapcontext(&pair.host, &pair.body);
 }
 
+BENCHMARK(HostWaitRoundTrip)->Name("wait/host");
 BENCHMARK(FiberRoundTrip)->Name("wait/fiber");
 BENCHMARK(UcontextRoundTrip)->Name("wait/ucontext");
 

@@ -4,13 +4,15 @@
 #include <initializer_list>
 
 #include "bench/Answers.h"
+#include "sim/world/Scenario.h"
 
 namespace {
 
-constexpr int rightMouseButtonKey = 0x02;
-constexpr int tabKey = 0x09;
-constexpr int f3Key = 0x72;
-constexpr int f4Key = 0x73;
+using sim::f3Code;
+using sim::f4Code;
+using sim::rightMouseButtonCode;
+using sim::tabCode;
+
 constexpr int probesPerAim = 240;
 
 sim::Host& FreshHost() {
@@ -22,7 +24,7 @@ sim::Host& FreshHost() {
 }
 
 void RunFrameWith(sim::Host& host, std::initializer_list<int> keysDown) {
-  for (int key : {rightMouseButtonKey, tabKey, f3Key, f4Key}) {
+  for (int key : {rightMouseButtonCode, tabCode, f3Code, f4Code}) {
     host.SetKeyDown(key, std::find(keysDown.begin(), keysDown.end(), key) != keysDown.end());
   }
   host.RunFrame();
@@ -32,10 +34,10 @@ void RunFrameWith(sim::Host& host, std::initializer_list<int> keysDown) {
 // waits one frame; stages 1 to 4 each end at once on timer A, so the fifth
 // frame after the presses flies with the right button held throughout.
 void EnterWorstCase(sim::Host& host) {
-  RunFrameWith(host, {f4Key});
-  RunFrameWith(host, {tabKey, f3Key, rightMouseButtonKey});
+  RunFrameWith(host, {f4Code});
+  RunFrameWith(host, {tabCode, f3Code, rightMouseButtonCode});
   for (int frame = 0; frame < 3; ++frame) {
-    RunFrameWith(host, {rightMouseButtonKey});
+    RunFrameWith(host, {rightMouseButtonCode});
   }
 }
 
@@ -71,7 +73,7 @@ MeasuredFrames::MeasuredFrames(FrameKind kind)
       RunFrameWith(host_, {});
       break;
     case FrameKind::OverlayOn:
-      RunFrameWith(host_, {f4Key});
+      RunFrameWith(host_, {f4Code});
       RunFrameWith(host_, {});
       break;
     case FrameKind::WorstCase:

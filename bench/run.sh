@@ -27,6 +27,7 @@ done
 for frame in overlay_off_idle overlay_on worst_case; do
   count "frame/$frame" 100
 done
+count wait/host 1000
 
 "$bin/halvenor-bench-report" "$results" docs/performance.md
 echo "docs/performance.md written from $results"

@@ -1,5 +1,6 @@
 #include "bench/report/PerformanceReport.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <sstream>
@@ -185,14 +186,38 @@ void WriteFrames(const MeasuredRun& measured, std::ostream& out, std::ostream& t
           << Verdict(budget <= frameBudgetLimit) << " |\n";
 }
 
+// Instructions of the objects whose file name begins with `prefix`.
+std::uint64_t InObjectsNamed(const CallgrindProfile& profile, std::string_view prefix) {
+  std::uint64_t sum = 0;
+  for (const auto& [object, instructions] : profile.instructionsByObject) {
+    std::string_view name(object);
+    name.remove_prefix(std::min(name.size(), name.rfind('/') + 1));
+    if (name.starts_with(prefix)) {
+      sum += instructions;
+    }
+  }
+  return sum;
+}
+
 void WriteWait(const MeasuredRun& measured, std::ostream& out, std::ostream& targets) {
+  double host = measured.timings.Of("wait/host").nanoseconds;
   double fiber = measured.timings.Of("wait/fiber").nanoseconds;
   double ucontext = measured.timings.Of("wait/ucontext").nanoseconds;
   double speedup = ucontext / fiber;
+  const CountedWorkload& hostWaits = Counted(measured, "wait/host");
+  auto roundTrips = static_cast<double>(hostWaits.run.repeats);
+  double hostInstructions = static_cast<double>(hostWaits.profile.total) / roundTrips;
+  double switchInstructions =
+      static_cast<double>(InObjectsNamed(hostWaits.profile, "libboost_context")) / roundTrips;
   out << "## The Wait(0) round trip\n\n"
-         "| fiber ns | ucontext ns | ucontext / fiber |\n|---:|---:|---:|\n"
-      << "| " << Fixed(fiber, 1) << " | " << Fixed(ucontext, 1) << " | " << Fixed(speedup, 1)
-      << " |\n\n";
+         "*Fiber* and *ucontext* are the bare switch there and back; *through the host* is a "
+         "host frame whose one thread does nothing but `Wait(0)`: the host's tick, its "
+         "bookkeeping and the same fiber switch.\n\n"
+         "| through the host ns | fiber ns | ucontext ns | ucontext / fiber | instr through the "
+         "host | of them the switch |\n|---:|---:|---:|---:|---:|---:|\n"
+      << "| " << Fixed(host, 1) << " | " << Fixed(fiber, 1) << " | " << Fixed(ucontext, 1) << " | "
+      << Fixed(speedup, 1) << " | " << Fixed(hostInstructions, 0) << " | "
+      << Fixed(switchInstructions, 0) << " |\n\n";
   targets << "| fiber round trip at least " << Fixed(fiberSpeedupFloor, 0)
           << " × faster than ucontext | " << Fixed(speedup, 1) << " ×, "
           << Verdict(speedup >= fiberSpeedupFloor) << " |\n";

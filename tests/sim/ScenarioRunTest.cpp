@@ -2,6 +2,7 @@
 // plug-in must call, in order and in the host frame in which it called it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,7 +21,8 @@ class ScenarioRun : public ::testing::Test {
   std::filesystem::path dir =
       std::filesystem::temp_directory_path() /
       ("halvenor-run-" +
-       std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+       std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+       std::to_string(::getpid()));
   sim::RunSettings settings{HALVENOR_PLUGIN_PATH, dir, 0, true, false, 0};
 
   void TearDown() override { std::filesystem::remove_all(dir); }
