@@ -124,15 +124,6 @@ TEST(BenchmarkResultsTest, TakesTheMedianOfRepetitionsInNanoseconds) {
   EXPECT_THROW(results.Of("wait/ucontext"), std::runtime_error);
 }
 
-TEST(BenchmarkResultsTest, KeepsTheFastestRepetitionBesideTheMedian) {
-  std::string text = repeatedRun;
-  text.replace(text.find(R"("real_time": 1.0)"), 16, R"("real_time": 4.0)");
-  FixtureFile file("slow_first.json", text);
-  BenchmarkResults results = ReadBenchmarkResults(file.path());
-  EXPECT_DOUBLE_EQ(results.Of("wait/fiber").fastestNanoseconds, 3000.0);
-  EXPECT_DOUBLE_EQ(results.Of("wait/fiber").nanoseconds, 2000.0);
-}
-
 TEST(BenchmarkResultsTest, RefusesABenchmarkThatFailed) {
   std::string text = repeatedRun;
   text.replace(text.find(R"("aggregate_name": "median",)"), 27,

@@ -1,6 +1,5 @@
 #include "bench/report/BenchmarkResults.h"
 
-#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -94,7 +93,6 @@ BenchmarkResults ReadBenchmarkResults(const std::filesystem::path& path) {
   if (context.contains("load_avg") && !context["load_avg"].empty()) {
     results.loadAverage = context["load_avg"][0].get<double>();
   }
-  std::map<std::string, double> fastest;
   for (const json& entry : document.at("benchmarks")) {
     std::string name = entry.at("run_name").get<std::string>();
     bool isMedian = entry.value("aggregate_name", std::string()) == "median";
@@ -102,14 +100,6 @@ BenchmarkResults ReadBenchmarkResults(const std::filesystem::path& path) {
     if (isMedian || (isSingleRun && results.figures.count(name) == 0)) {
       results.figures[name] = FigureOf(entry);
     }
-    if (isSingleRun) {
-      double nanoseconds = FigureOf(entry).nanoseconds;
-      auto known = fastest.emplace(name, nanoseconds).first;
-      known->second = std::min(known->second, nanoseconds);
-    }
-  }
-  for (auto& [name, figure] : results.figures) {
-    figure.fastestNanoseconds = fastest.at(name);
   }
   return results;
 }

@@ -7,9 +7,6 @@
 
 struct BenchmarkFigure {
   double nanoseconds = 0;  // real time per iteration
-  // The same of the fastest repetition: what the work costs when nothing else
-  // on the machine delays it.
-  double fastestNanoseconds = 0;
   std::map<std::string, double> counters;
 };
 

@@ -101,36 +101,34 @@ class HandFilledBaseline {
 void WriteCallPath(const MeasuredRun& measured, std::ostream& out, std::ostream& targets) {
   out << "## The call path\n\n"
          "Each figure is per call, from blocks of calls written out in straight-line code. "
-         "The times are those of the fastest of the nine runs, which the other builds on the "
-         "machine delayed least; the ratio of the medians is given beside it. "
          "*Caller* instructions are those of the code that fills the record and reads the "
          "result; *with host* adds the substitute host's entry, which both sides share.\n\n"
-         "| native | slots | wrapper ns | by hand ns | time ratio | median time ratio | wrapper "
-         "caller instr | by hand caller instr | difference | caller ratio | wrapper instr with "
-         "host | by hand instr with host | ratio with host | allocations per call |\n"
-         "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+         "| native | slots | wrapper ns | by hand ns | time ratio | wrapper caller instr | "
+         "by hand caller instr | difference | caller ratio | wrapper instr with host | by hand "
+         "instr with "
+         "host | ratio with host | allocations per call |\n"
+         "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
   for (const Native& native : measuredNatives) {
     std::string name(native.name);
     const BenchmarkFigure& wrapper = measured.timings.Of(name + "/wrapper");
     const BenchmarkFigure& byHand = measured.timings.Of(name + "/by_hand");
     double callsPerIteration = wrapper.counters.at("calls_per_iteration");
-    double wrapperNs = wrapper.fastestNanoseconds / callsPerIteration;
-    double byHandNs = byHand.fastestNanoseconds / callsPerIteration;
-    double medianRatio = wrapper.nanoseconds / byHand.nanoseconds;
+    double wrapperNs = wrapper.nanoseconds / callsPerIteration;
+    double byHandNs = byHand.nanoseconds / callsPerIteration;
     CallInstructions wrapperInstr = PerCall(Counted(measured, name + "/wrapper"));
     CallInstructions byHandInstr = PerCall(Counted(measured, name + "/by_hand"));
     double timeRatio = wrapperNs / byHandNs;
     double callerRatio = wrapperInstr.caller / byHandInstr.caller;
     double totalRatio = wrapperInstr.total / byHandInstr.total;
     out << "| " << name << " | " << native.slots << " | " << Fixed(wrapperNs, 1) << " | "
-        << Fixed(byHandNs, 1) << " | " << Fixed(timeRatio, 3) << " | " << Fixed(medianRatio, 3)
-        << " | " << Fixed(wrapperInstr.caller, 1) << " | " << Fixed(byHandInstr.caller, 1) << " | "
+        << Fixed(byHandNs, 1) << " | " << Fixed(timeRatio, 3) << " | "
+        << Fixed(wrapperInstr.caller, 1) << " | " << Fixed(byHandInstr.caller, 1) << " | "
         << Fixed(wrapperInstr.caller - byHandInstr.caller, 1) << " | " << Fixed(callerRatio, 3)
         << " | " << Fixed(wrapperInstr.total, 1) << " | " << Fixed(byHandInstr.total, 1) << " | "
         << Fixed(totalRatio, 3) << " | " << Fixed(wrapper.counters.at("allocations_per_call"), 2)
         << " |\n";
     targets << "| " << name << " through its wrapper at most " << Fixed(callRatioLimit, 2)
-            << " × by hand | time (fastest runs) " << Fixed(timeRatio, 3) << " "
+            << " × by hand | time " << Fixed(timeRatio, 3) << " "
             << Verdict(timeRatio <= callRatioLimit) << "; caller instructions "
             << Fixed(callerRatio, 3) << " " << Verdict(callerRatio <= callRatioLimit)
             << "; instructions with host " << Fixed(totalRatio, 3) << " "
