@@ -101,13 +101,17 @@ class HandFilledBaseline {
 void WriteCallPath(const MeasuredRun& measured, std::ostream& out, std::ostream& targets) {
   out << "## The call path\n\n"
          "Each figure is per call, from blocks of calls written out in straight-line code. "
+         "The times and their ratio are from the two sides measured apart; the *paired* ratio "
+         "is from one benchmark that runs both blocks in every iteration, in turns, so that "
+         "both meet the same load on the machine, and is the time to judge by. "
          "*Caller* instructions are those of the code that fills the record and reads the "
          "result; *with host* adds the substitute host's entry, which both sides share.\n\n"
-         "| native | slots | wrapper ns | by hand ns | time ratio | wrapper caller instr | "
+         "| native | slots | wrapper ns | by hand ns | time ratio | paired time ratio | "
+         "wrapper caller instr | "
          "by hand caller instr | difference | caller ratio | wrapper instr with host | by hand "
          "instr with "
          "host | ratio with host | allocations per call |\n"
-         "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+         "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
   for (const Native& native : measuredNatives) {
     std::string name(native.name);
     const BenchmarkFigure& wrapper = measured.timings.Of(name + "/wrapper");
@@ -118,21 +122,22 @@ void WriteCallPath(const MeasuredRun& measured, std::ostream& out, std::ostream&
     CallInstructions wrapperInstr = PerCall(Counted(measured, name + "/wrapper"));
     CallInstructions byHandInstr = PerCall(Counted(measured, name + "/by_hand"));
     double timeRatio = wrapperNs / byHandNs;
+    double pairedRatio = measured.timings.Of(name + "/paired").counters.at("time_ratio");
     double callerRatio = wrapperInstr.caller / byHandInstr.caller;
     double totalRatio = wrapperInstr.total / byHandInstr.total;
     out << "| " << name << " | " << native.slots << " | " << Fixed(wrapperNs, 1) << " | "
-        << Fixed(byHandNs, 1) << " | " << Fixed(timeRatio, 3) << " | "
-        << Fixed(wrapperInstr.caller, 1) << " | " << Fixed(byHandInstr.caller, 1) << " | "
+        << Fixed(byHandNs, 1) << " | " << Fixed(timeRatio, 3) << " | " << Fixed(pairedRatio, 3)
+        << " | " << Fixed(wrapperInstr.caller, 1) << " | " << Fixed(byHandInstr.caller, 1) << " | "
         << Fixed(wrapperInstr.caller - byHandInstr.caller, 1) << " | " << Fixed(callerRatio, 3)
         << " | " << Fixed(wrapperInstr.total, 1) << " | " << Fixed(byHandInstr.total, 1) << " | "
         << Fixed(totalRatio, 3) << " | " << Fixed(wrapper.counters.at("allocations_per_call"), 2)
         << " |\n";
     targets << "| " << name << " through its wrapper at most " << Fixed(callRatioLimit, 2)
-            << " × by hand | time " << Fixed(timeRatio, 3) << " "
-            << Verdict(timeRatio <= callRatioLimit) << "; caller instructions "
-            << Fixed(callerRatio, 3) << " " << Verdict(callerRatio <= callRatioLimit)
-            << "; instructions with host " << Fixed(totalRatio, 3) << " "
-            << Verdict(totalRatio <= callRatioLimit) << " |\n";
+            << " × by hand | time, paired " << Fixed(pairedRatio, 3) << " "
+            << Verdict(pairedRatio <= callRatioLimit) << " (apart " << Fixed(timeRatio, 3)
+            << "); caller instructions " << Fixed(callerRatio, 3) << " "
+            << Verdict(callerRatio <= callRatioLimit) << "; instructions with host "
+            << Fixed(totalRatio, 3) << " " << Verdict(totalRatio <= callRatioLimit) << " |\n";
   }
   out << "\nThe allocations per call are the substitute host's: it builds the record of the "
          "call it receives even with recording off, and the same on both sides.\n\n";
