@@ -33,3 +33,10 @@ dll: setup
 	@cp build/win32/bin/halvenor.dll dist/halvenor.dll
 	@cp docs/install.txt dist/INSTALL.txt
 	@echo "dist/halvenor.dll built; dist/INSTALL.txt says where it goes"
+
+# The fuzzer for FUZZ_SECONDS (default ten minutes); its figures go to docs/robustness.md.
+FUZZ_SECONDS ?= 600
+fuzz: setup
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) tests/robustness/fuzz.sh

@@ -44,6 +44,12 @@ bool StageTimeIsUp() {
   return TIMERA() > stageMilliseconds;
 }
 
+// Far from the origin a fiftieth of a short way rounds to nothing: the easing
+// then leaves the camera where it was, as close as floats let it come.
+bool SameFloat(float a, float b) {
+  return __builtin_bit_cast(uint32_t, a) == __builtin_bit_cast(uint32_t, b);
+}
+
 float DistanceToDestination() {
   float dx = state.switchCamX - state.switchDestX;
   float dy = state.switchCamY - state.switchDestY;
@@ -99,11 +105,14 @@ void Rise() {
 
 // Stage 5: fly level to the destination and move the player character there.
 void Fly() {
+  float fromX = state.switchCamX;
+  float fromY = state.switchCamY;
   state.switchCamX = Ease(state.switchCamX, state.switchDestX, flySteps);
   state.switchCamY = Ease(state.switchCamY, state.switchDestY, flySteps);
   POINT_CAM_AT_COORD(state.switchCam, state.switchCamX, state.switchCamY);
   PlaceCamera();
-  if (!(DistanceToDestination() < arrivalDistance)) {
+  bool stalled = SameFloat(fromX, state.switchCamX) && SameFloat(fromY, state.switchCamY);
+  if (!(DistanceToDestination() < arrivalDistance) && !stalled) {
     return;
   }
   state.switchStage = 6;

@@ -1,0 +1,17 @@
+// libFuzzer's entry: a broken promise stops the fuzzer like a crash, and the
+// input that broke it is kept.
+#include <cstdio>
+#include <cstdlib>
+
+#include "tests/robustness/FuzzRun.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> failures = halvenor_robust::RunInput(data, size);
+  for (const std::string& failure : failures) {
+    std::fprintf(stderr, "broken promise: %s\n", failure.c_str());
+  }
+  if (!failures.empty()) {
+    std::abort();
+  }
+  return 0;
+}
