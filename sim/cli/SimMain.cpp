@@ -37,18 +37,25 @@ int main(int argc, char** argv) {
   bool noTrace = false;
   bool noPictures = false;
   run->add_option("SCENARIO", scenarioPath, "scenario file (TOML, see docs/scenarios.md)")
+      ->type_name("FILE")
       ->required();
-  run->add_option("--out", outDir, "output folder, created if missing")->required();
+  run->add_option("--out", outDir, "output folder, created if missing")
+      ->required()
+      ->type_name("DIR");
   run->add_option("--frames", settings.frames, "frames to run instead of the scenario's run.frames")
+      ->type_name("N")
       ->check(CLI::Range(std::uint64_t{1}, maxFrames));
   run->add_option("--picture-every", settings.pictureEvery,
-                  "write DIR/frames/NNNNN.png for every K-th frame; 0 writes only the sheet and "
-                  "the timeline")
+                  "write DIR/frames/NNNNN.png for every frame whose number is a multiple of K; 0 "
+                  "writes only the sheet and the timeline")
+      ->type_name("K")
       ->capture_default_str()
       ->check(CLI::Range(std::uint64_t{0}, maxFrames));
   run->add_flag("--no-trace", noTrace, "write no trace.jsonl");
   run->add_flag("--no-pictures", noPictures, "write no frames, sheet.png or timeline.png");
-  run->add_option("--plugin", plugin, "plug-in shared object to run")->capture_default_str();
+  run->add_option("--plugin", plugin, "plug-in shared object to run")
+      ->type_name("PATH")
+      ->capture_default_str();
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "sim/world/ScenarioFile.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -247,8 +248,8 @@ TEST(ScenarioFile, SyntaxErrorsNameThePlace) {
 }
 
 TEST(ScenarioFile, AMissingFileIsNamed) {
-  std::filesystem::path missing = std::filesystem::temp_directory_path() / "halvenor-no-such.toml";
-  std::filesystem::remove(missing);
+  halvenor_test::TestFolder folder("halvenor-scenario");
+  std::filesystem::path missing = folder.path() / "none.toml";
   try {
     sim::LoadScenario(missing);
     FAIL();

@@ -3,12 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "sim/cli/ScenarioRun.h"
 #include "sim/world/ScenarioFile.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -17,13 +19,9 @@ using ::testing::ElementsAre;
 
 class ScenarioRun : public ::testing::Test {
  protected:
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() /
-      ("halvenor-run-" +
-       std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  halvenor_test::TestFolder folder{"halvenor-run"};
+  const std::filesystem::path& dir = folder.path();
   sim::RunSettings settings{HALVENOR_PLUGIN_PATH, dir, 0, true, false, 0};
-
-  void TearDown() override { std::filesystem::remove_all(dir); }
 
   sim::RunSummary Run(std::string_view scenarioText) {
     sim::Scenario scenario = sim::ParseScenario(scenarioText, "test.toml");
@@ -196,7 +194,8 @@ TEST_F(ScenarioRun, TheSummaryCountsNativesByName) {
 }
 
 constexpr const char* busyScenario = R"([run]
-frames = 700
+frames = 340
+frame_ms = 100.0
 seed = 11
 [[character]]
 position = [0.0, 12.0, 1.0]
@@ -213,16 +212,16 @@ key = "F4"
 frame = 2
 [[input]]
 key = "RIGHT_MOUSE"
-frame = 20
-frames = 80
+frame = 4
+frames = 12
 [[input]]
 key = "TAB"
-frame = 30
+frame = 6
 [[input]]
 key = "F3"
-frame = 120
+frame = 30
 [[change]]
-frame = 60
+frame = 10
 wanted = 3
 in_car = true
 )";
@@ -231,7 +230,17 @@ TEST_F(ScenarioRun, TheSameScenarioTwiceGivesTheSameTrace) {
   Run(busyScenario);
   std::string first = TraceText();
   Run(busyScenario);
-  EXPECT_EQ(TraceText(), first);
+  std::string second = TraceText();
+  // Only the first line that differs: a whole trace is megabytes.
+  auto [mismatch, _] = std::mismatch(first.begin(), first.end(), second.begin(), second.end());
+  if (mismatch != first.end() || first.size() != second.size()) {
+    std::size_t lineStart = first.rfind('\n', mismatch - first.begin());
+    lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
+    ADD_FAILURE() << "first run: "
+                  << first.substr(lineStart, first.find('\n', lineStart) - lineStart)
+                  << "\nsecond run: "
+                  << second.substr(lineStart, second.find('\n', lineStart) - lineStart);
+  }
   // It did go through the features whose answers could vary.
   EXPECT_NE(first.find("\"name\":\"IS_PLAYER_FREE_AIMING_AT_CHAR\""), std::string::npos);
   EXPECT_NE(first.find("\"name\":\"SET_CHAR_COORDINATES\""), std::string::npos);

@@ -10,6 +10,7 @@
 
 #include "sim/trace/TraceFile.h"
 #include "sim/trace/TraceLines.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -144,12 +145,10 @@ TEST(TraceLines, KeysWaitsAndFrames) {
 
 class TraceFileTest : public ::testing::Test {
  protected:
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() /
-      ("halvenor-trace-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  halvenor_test::TestFolder folder{"halvenor-trace"};
+  const std::filesystem::path& dir = folder.path();
   std::filesystem::path path = dir / "trace.jsonl";
   void SetUp() override { std::filesystem::create_directories(dir); }
-  void TearDown() override { std::filesystem::remove_all(dir); }
 };
 
 TEST_F(TraceFileTest, AppearsUnderItsNameOnlyWhenCommitted) {

@@ -101,6 +101,10 @@ void ScriptThread::RunTick() {
   }
   if (entry->fiber == nullptr) {
     entry->fiber = CreateFiber(bodyStackBytes, RunBody, entry);
+    if (entry->fiber == nullptr) {
+      host->fault(this, "CreateFiber failed for the thread's body");
+      return;
+    }
   }
   SwitchInto(entry);
 }
