@@ -1,5 +1,6 @@
 // The four measured natives, each called through its wrapper and with the
-// record filled by hand. A block makes the call `callsPerBlock` times in
+// record filled by hand, and by hand alone the two other natives of the
+// reticle's probe. A block makes the call `callsPerBlock` times in
 // straight-line code, everything inlined, so that what is measured per call is
 // the call itself and not the loop or the function around it.
 #pragma once
@@ -23,11 +24,22 @@ struct BoxArgs {
   float x1, y1, z1, x2, y2, z2;
 };
 
+struct ClosestCharArgs {
+  float x, y, z;
+  std::uint32_t* closest;
+};
+
+struct AimArgs {
+  std::uint32_t player, ped;
+};
+
 // What every block passes, read from memory at each call.
 struct CallArgs {
   RectArgs rect;
   SpriteArgs sprite;
   BoxArgs box;
+  ClosestCharArgs closestChar;
+  AimArgs aim;
 };
 extern CallArgs callArgs;
 
@@ -40,3 +52,5 @@ extern CallArgs callArgs;
 [[gnu::noinline]] void DrawRectBlockByHand();
 [[gnu::noinline]] void DrawSpriteBlockByHand();
 [[gnu::noinline]] std::uint32_t IsAreaOccupiedBlockByHand();
+[[gnu::noinline]] void GetClosestCharBlockByHand();
+[[gnu::noinline]] std::uint32_t IsPlayerFreeAimingAtCharBlockByHand();

@@ -1,6 +1,9 @@
 // Each native through its wrapper beside the same record filled by hand, both
-// through the substitute host's entry with its recording off.
+// through the substitute host's entry with its recording off: apart, and in
+// pairs within one benchmark.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include "bench/Answers.h"
 #include "bench/CallPath.h"
@@ -21,6 +24,35 @@ void MeasureCalls(benchmark::State& state, Block block) {
   state.counters["allocations_per_call"] =
       benchmark::Counter(static_cast<double>(after.total - before.total) / callsPerBlock,
                          benchmark::Counter::kAvgIterations);
+}
+
+// Both blocks in every iteration, timed apart, in turns of which goes first: the
+// two sides share whatever the other work on the machine does to the timing,
+// and the ratio of their times comes out of the same moments.
+template <typename Wrapper, typename ByHand>
+void MeasurePair(benchmark::State& state, Wrapper wrapper, ByHand byHand) {
+  using Clock = std::chrono::steady_clock;
+  PrepareHostForCalls(sim::Host::Instance());
+  Clock::duration wrapperTime{};
+  Clock::duration byHandTime{};
+  auto timed = [](auto block, Clock::duration& total) {
+    Clock::time_point start = Clock::now();
+    benchmark::DoNotOptimize(block());
+    total += Clock::now() - start;
+  };
+  bool wrapperFirst = true;
+  for (auto _ : state) {
+    if (wrapperFirst) {
+      timed(wrapper, wrapperTime);
+      timed(byHand, byHandTime);
+    } else {
+      timed(byHand, byHandTime);
+      timed(wrapper, wrapperTime);
+    }
+    wrapperFirst = !wrapperFirst;
+  }
+  state.counters["time_ratio"] = std::chrono::duration<double>(wrapperTime).count() /
+                                 std::chrono::duration<double>(byHandTime).count();
 }
 
 // A block that returns nothing still gives DoNotOptimize a value.
@@ -44,5 +76,17 @@ BENCHMARK_CAPTURE(MeasureCalls, IS_AREA_OCCUPIED_wrapper, IsAreaOccupiedBlockThr
     ->Name("IS_AREA_OCCUPIED/wrapper");
 BENCHMARK_CAPTURE(MeasureCalls, IS_AREA_OCCUPIED_by_hand, IsAreaOccupiedBlockByHand)
     ->Name("IS_AREA_OCCUPIED/by_hand");
+
+BENCHMARK_CAPTURE(MeasurePair, TIMERA_paired, TimeraBlockThroughWrapper, TimeraBlockByHand)
+    ->Name("TIMERA/paired");
+BENCHMARK_CAPTURE(MeasurePair, DRAW_RECT_paired, Run<DrawRectBlockThroughWrapper>,
+                  Run<DrawRectBlockByHand>)
+    ->Name("DRAW_RECT/paired");
+BENCHMARK_CAPTURE(MeasurePair, DRAW_SPRITE_paired, Run<DrawSpriteBlockThroughWrapper>,
+                  Run<DrawSpriteBlockByHand>)
+    ->Name("DRAW_SPRITE/paired");
+BENCHMARK_CAPTURE(MeasurePair, IS_AREA_OCCUPIED_paired, IsAreaOccupiedBlockThroughWrapper,
+                  IsAreaOccupiedBlockByHand)
+    ->Name("IS_AREA_OCCUPIED/paired");
 
 }  // namespace

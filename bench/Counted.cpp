@@ -8,6 +8,7 @@
 #include "bench/Answers.h"
 #include "bench/CallPath.h"
 #include "bench/Frames.h"
+#include "bench/HandWrittenMarch.h"
 #include "bench/WaitingThread.h"
 
 namespace {
@@ -54,6 +55,34 @@ void CountWaits(int repeats, std::ostream& out) {
   out << "calls " << repeats << "\n";
 }
 
+// The march written by hand against the fixed world of the worst-case frame:
+// every cube occupied and nobody aimed at, so every march takes all its steps,
+// from the fixed camera's place along its line of sight.
+void CountMarches(int repeats, std::ostream& out) {
+  sim::Host& host = sim::Host::Instance();
+  host.Reset();
+  AnswerFromFixedWorld(host);
+  std::uint32_t candidate = 0;
+  const MarchInput input = {0.0f,       -5.0f,        12.0f, -0.6963642f,
+                            0.6963642f, -0.17364818f, 1,     &candidate};
+  host.events.clear();
+  host.recording = true;
+  bool found = MarchByHand(input);
+  host.recording = false;
+  bool allSteps = true;
+  for (std::string_view name :
+       {"IS_AREA_OCCUPIED", "GET_CLOSEST_CHAR", "IS_PLAYER_FREE_AIMING_AT_CHAR"}) {
+    allSteps = allSteps && CountNamed(host.events, name) == marchSteps;
+  }
+  out << "check: " << (allSteps && !found ? "ok" : "the march did not take all its steps") << "\n";
+  CALLGRIND_TOGGLE_COLLECT;
+  for (int i = 0; i < repeats; ++i) {
+    MarchByHand(input);
+  }
+  CALLGRIND_TOGGLE_COLLECT;
+  out << "calls " << static_cast<long long>(repeats) * marchSteps << "\n";
+}
+
 using Workload = std::function<void(int, std::ostream&)>;
 
 // clang-format off
@@ -67,10 +96,13 @@ const std::map<std::string_view, Workload>& Workloads() {
     {"DRAW_SPRITE/by_hand", [](int n, std::ostream& out) { CountCalls(n, DrawSpriteBlockByHand, out); }},
     {"IS_AREA_OCCUPIED/wrapper", [](int n, std::ostream& out) { CountCalls(n, IsAreaOccupiedBlockThroughWrapper, out); }},
     {"IS_AREA_OCCUPIED/by_hand", [](int n, std::ostream& out) { CountCalls(n, IsAreaOccupiedBlockByHand, out); }},
+    {"GET_CLOSEST_CHAR/by_hand", [](int n, std::ostream& out) { CountCalls(n, GetClosestCharBlockByHand, out); }},
+    {"IS_PLAYER_FREE_AIMING_AT_CHAR/by_hand", [](int n, std::ostream& out) { CountCalls(n, IsPlayerFreeAimingAtCharBlockByHand, out); }},
     {"frame/overlay_off_idle", [](int n, std::ostream& out) { CountFrames(FrameKind::OverlayOffIdle, n, out); }},
     {"frame/overlay_on", [](int n, std::ostream& out) { CountFrames(FrameKind::OverlayOn, n, out); }},
     {"frame/worst_case", [](int n, std::ostream& out) { CountFrames(FrameKind::WorstCase, n, out); }},
     {"wait/host", CountWaits},
+    {"march/by_hand", CountMarches},
   };
   return workloads;
 }

@@ -41,13 +41,6 @@ void EnterWorstCase(sim::Host& host) {
   }
 }
 
-std::size_t CountNamed(const std::vector<sim::Event>& events, std::string_view name) {
-  return std::count_if(events.begin(), events.end(), [name](const sim::Event& event) {
-    const auto* call = std::get_if<sim::NativeEvent>(&event);
-    return call != nullptr && call->info != nullptr && call->info->name == name;
-  });
-}
-
 std::string Expect(const std::vector<sim::Event>& events, std::string_view name,
                    std::size_t count) {
   std::size_t seen = CountNamed(events, name);
@@ -65,6 +58,13 @@ std::size_t CountCalls(const std::vector<sim::Event>& events) {
 }
 
 }  // namespace
+
+std::size_t CountNamed(const std::vector<sim::Event>& events, std::string_view name) {
+  return std::count_if(events.begin(), events.end(), [name](const sim::Event& event) {
+    const auto* call = std::get_if<sim::NativeEvent>(&event);
+    return call != nullptr && call->info != nullptr && call->info->name == name;
+  });
+}
 
 MeasuredFrames::MeasuredFrames(FrameKind kind)
     : host_(FreshHost()), kind_(kind), plugin_(sim::BuiltPluginPath()) {

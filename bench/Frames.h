@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "sim/PluginLoader.h"
 #include "sim/host/Host.h"
@@ -12,6 +14,9 @@ enum class FrameKind { OverlayOffIdle, OverlayOn, WorstCase };
 // How many worst-case frames one load gives before the ability's meter or
 // the fly stage runs out.
 inline constexpr int worstCaseFramesPerLoad = 150;
+
+// How many of the recorded events are calls of the native `name`.
+std::size_t CountNamed(const std::vector<sim::Event>& events, std::string_view name);
 
 class MeasuredFrames {
  public:

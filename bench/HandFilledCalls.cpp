@@ -14,10 +14,14 @@ constexpr NativeHash timeraHash = 0x45c8c188;
 constexpr NativeHash drawRectHash = 0xdd2bfc77;
 constexpr NativeHash drawSpriteHash = 0x1fec16b0;
 constexpr NativeHash isAreaOccupiedHash = 0xc013972f;
+constexpr NativeHash getClosestCharHash = 0x19ead428;
+constexpr NativeHash isPlayerFreeAimingAtCharHash = 0xc9147ba8;
 static_assert(sim::HashNativeName("TIMERA") == timeraHash);
 static_assert(sim::HashNativeName("DRAW_RECT") == drawRectHash);
 static_assert(sim::HashNativeName("DRAW_SPRITE") == drawSpriteHash);
 static_assert(sim::HashNativeName("IS_AREA_OCCUPIED") == isAreaOccupiedHash);
+static_assert(sim::HashNativeName("GET_CLOSEST_CHAR") == getClosestCharHash);
+static_assert(sim::HashNativeName("IS_PLAYER_FREE_AIMING_AT_CHAR") == isPlayerFreeAimingAtCharHash);
 
 inline void FillHeader(NativeContext& context, std::uint32_t argCount) {
   context.resultPtr = context.argSlots;
@@ -31,6 +35,9 @@ inline std::uint32_t Bits(float value) {
 }
 inline std::uint32_t Bits(std::int32_t value) {
   return static_cast<std::uint32_t>(value);
+}
+inline std::uint32_t Bits(std::uint32_t* address) {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address));
 }
 
 inline std::uint32_t Timera() {
@@ -88,6 +95,29 @@ inline bool IsAreaOccupied(const BoxArgs& a) {
   return (context.argSlots[0] & 0xffu) != 0;
 }
 
+// Radius 1.0 and the two integer 1s are the probe's constants.
+inline void GetClosestChar(const ClosestCharArgs& a) {
+  NativeContext context;
+  FillHeader(context, 7);
+  context.argSlots[0] = Bits(a.x);
+  context.argSlots[1] = Bits(a.y);
+  context.argSlots[2] = Bits(a.z);
+  context.argSlots[3] = 0x3f800000;
+  context.argSlots[4] = 1;
+  context.argSlots[5] = 1;
+  context.argSlots[6] = Bits(a.closest);
+  HostSpeedyInvoke(&context, getClosestCharHash);
+}
+
+inline bool IsPlayerFreeAimingAtChar(const AimArgs& a) {
+  NativeContext context;
+  FillHeader(context, 2);
+  context.argSlots[0] = a.player;
+  context.argSlots[1] = a.ped;
+  HostSpeedyInvoke(&context, isPlayerFreeAimingAtCharHash);
+  return (context.argSlots[0] & 0xffu) != 0;
+}
+
 }  // namespace
 
 [[gnu::flatten]] std::uint32_t TimeraBlockByHand() {
@@ -107,5 +137,15 @@ inline bool IsAreaOccupied(const BoxArgs& a) {
 [[gnu::flatten]] std::uint32_t IsAreaOccupiedBlockByHand() {
   std::uint32_t found = 0;
   RepeatInline<callsPerBlock>([&] { found += IsAreaOccupied(callArgs.box) ? 1 : 0; });
+  return found;
+}
+
+[[gnu::flatten]] void GetClosestCharBlockByHand() {
+  RepeatInline<callsPerBlock>([] { GetClosestChar(callArgs.closestChar); });
+}
+
+[[gnu::flatten]] std::uint32_t IsPlayerFreeAimingAtCharBlockByHand() {
+  std::uint32_t found = 0;
+  RepeatInline<callsPerBlock>([&] { found += IsPlayerFreeAimingAtChar(callArgs.aim) ? 1 : 0; });
   return found;
 }

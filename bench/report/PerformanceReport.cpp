@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <numeric>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -12,6 +13,7 @@ namespace {
 constexpr std::string_view benchObject = "halvenor-bench";
 constexpr std::string_view pluginObject = "halvenor.so";
 constexpr std::string_view hostObject = "libScriptHook.so";
+constexpr std::string_view handMarchObject = "libhalvenor_hand_march.so";
 
 constexpr double callRatioLimit = 1.10;
 constexpr double frameBudgetLimit = 1.2;
@@ -23,6 +25,9 @@ struct Native {
 };
 constexpr std::array<Native, 4> measuredNatives = {
     {{"TIMERA", 0}, {"DRAW_RECT", 8}, {"DRAW_SPRITE", 10}, {"IS_AREA_OCCUPIED", 11}}};
+// Filled by hand only: with IS_AREA_OCCUPIED they are the records of a probe step.
+constexpr std::array<Native, 2> probeNatives = {
+    {{"GET_CLOSEST_CHAR", 7}, {"IS_PLAYER_FREE_AIMING_AT_CHAR", 2}}};
 
 constexpr std::array<std::string_view, 3> frameKinds = {"overlay_off_idle", "overlay_on",
                                                         "worst_case"};
@@ -58,13 +63,13 @@ CallInstructions PerCall(const CountedWorkload& workload) {
           static_cast<double>(workload.profile.total) / calls};
 }
 
-// The caller's cost of a hand-filled record: measured for the four natives,
-// elsewhere the least-squares line through them over the number of slots.
+// The caller's cost of a hand-filled record: measured for the natives filled
+// by hand, elsewhere the least-squares line through them over the number of slots.
 class HandFilledBaseline {
  public:
   explicit HandFilledBaseline(const MeasuredRun& measured) {
     double n = 0, sumX = 0, sumY = 0, sumXX = 0, sumXY = 0;
-    for (const Native& native : measuredNatives) {
+    auto add = [&](const Native& native) {
       double caller = PerCall(Counted(measured, std::string(native.name) + "/by_hand")).caller;
       measured_[std::string(native.name)] = caller;
       n += 1;
@@ -72,7 +77,9 @@ class HandFilledBaseline {
       sumY += caller;
       sumXX += static_cast<double>(native.slots) * native.slots;
       sumXY += native.slots * caller;
-    }
+    };
+    std::for_each(measuredNatives.begin(), measuredNatives.end(), add);
+    std::for_each(probeNatives.begin(), probeNatives.end(), add);
     perSlot_ = (n * sumXY - sumX * sumY) / (n * sumXX - sumX * sumX);
     fixed_ = (sumY - perSlot_ * sumX) / n;
   }
@@ -81,6 +88,7 @@ class HandFilledBaseline {
     auto found = measured_.find(record.native);
     return found != measured_.end() ? found->second : fixed_ + perSlot_ * record.slots;
   }
+  double Of(std::string_view native) const { return measured_.at(std::string(native)); }
   double fixed() const { return fixed_; }
   double perSlot() const { return perSlot_; }
 
@@ -93,13 +101,17 @@ class HandFilledBaseline {
 void WriteCallPath(const MeasuredRun& measured, std::ostream& out, std::ostream& targets) {
   out << "## The call path\n\n"
          "Each figure is per call, from blocks of calls written out in straight-line code. "
+         "The times and their ratio are from the two sides measured apart; the *paired* ratio "
+         "is from one benchmark that runs both blocks in every iteration, in turns, so that "
+         "both meet the same load on the machine, and is the time to judge by. "
          "*Caller* instructions are those of the code that fills the record and reads the "
          "result; *with host* adds the substitute host's entry, which both sides share.\n\n"
-         "| native | slots | wrapper ns | by hand ns | time ratio | wrapper caller instr | "
+         "| native | slots | wrapper ns | by hand ns | time ratio | paired time ratio | "
+         "wrapper caller instr | "
          "by hand caller instr | difference | caller ratio | wrapper instr with host | by hand "
          "instr with "
          "host | ratio with host | allocations per call |\n"
-         "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+         "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
   for (const Native& native : measuredNatives) {
     std::string name(native.name);
     const BenchmarkFigure& wrapper = measured.timings.Of(name + "/wrapper");
@@ -110,21 +122,22 @@ void WriteCallPath(const MeasuredRun& measured, std::ostream& out, std::ostream&
     CallInstructions wrapperInstr = PerCall(Counted(measured, name + "/wrapper"));
     CallInstructions byHandInstr = PerCall(Counted(measured, name + "/by_hand"));
     double timeRatio = wrapperNs / byHandNs;
+    double pairedRatio = measured.timings.Of(name + "/paired").counters.at("time_ratio");
     double callerRatio = wrapperInstr.caller / byHandInstr.caller;
     double totalRatio = wrapperInstr.total / byHandInstr.total;
     out << "| " << name << " | " << native.slots << " | " << Fixed(wrapperNs, 1) << " | "
-        << Fixed(byHandNs, 1) << " | " << Fixed(timeRatio, 3) << " | "
-        << Fixed(wrapperInstr.caller, 1) << " | " << Fixed(byHandInstr.caller, 1) << " | "
+        << Fixed(byHandNs, 1) << " | " << Fixed(timeRatio, 3) << " | " << Fixed(pairedRatio, 3)
+        << " | " << Fixed(wrapperInstr.caller, 1) << " | " << Fixed(byHandInstr.caller, 1) << " | "
         << Fixed(wrapperInstr.caller - byHandInstr.caller, 1) << " | " << Fixed(callerRatio, 3)
         << " | " << Fixed(wrapperInstr.total, 1) << " | " << Fixed(byHandInstr.total, 1) << " | "
         << Fixed(totalRatio, 3) << " | " << Fixed(wrapper.counters.at("allocations_per_call"), 2)
         << " |\n";
     targets << "| " << name << " through its wrapper at most " << Fixed(callRatioLimit, 2)
-            << " × by hand | time " << Fixed(timeRatio, 3) << " "
-            << Verdict(timeRatio <= callRatioLimit) << "; caller instructions "
-            << Fixed(callerRatio, 3) << " " << Verdict(callerRatio <= callRatioLimit)
-            << "; instructions with host " << Fixed(totalRatio, 3) << " "
-            << Verdict(totalRatio <= callRatioLimit) << " |\n";
+            << " × by hand | time, paired " << Fixed(pairedRatio, 3) << " "
+            << Verdict(pairedRatio <= callRatioLimit) << " (apart " << Fixed(timeRatio, 3)
+            << "); caller instructions " << Fixed(callerRatio, 3) << " "
+            << Verdict(callerRatio <= callRatioLimit) << "; instructions with host "
+            << Fixed(totalRatio, 3) << " " << Verdict(totalRatio <= callRatioLimit) << " |\n";
   }
   out << "\nThe allocations per call are the substitute host's: it builds the record of the "
          "call it receives even with recording off, and the same on both sides.\n\n";
@@ -169,21 +182,62 @@ void WriteFrames(const MeasuredRun& measured, std::ostream& out, std::ostream& t
   double plugin = static_cast<double>(worst.profile.OnBehalfOf(pluginObject, hostObject)) /
                   static_cast<double>(worst.run.repeats);
   double budget = plugin / baselineSum;
+  std::size_t measuredRecords = std::count_if(
+      worst.run.records.begin(), worst.run.records.end(), [](const CountedRecord& record) {
+        auto named = [&](const Native& native) { return native.name == record.native; };
+        return std::any_of(measuredNatives.begin(), measuredNatives.end(), named) ||
+               std::any_of(probeNatives.begin(), probeNatives.end(), named);
+      });
   out << "\n### The worst-case frame against its records filled by hand\n\n"
          "The frame makes "
       << worst.run.records.size()
       << " calls. Filled by hand, each would cost the caller what the by-hand benchmark "
-         "measured for the four natives above, and for every other native the line through "
-         "those four: "
+         "measured for the four natives above and for the probe's two others, "
+         "`GET_CLOSEST_CHAR` ("
+      << Fixed(baseline.Of("GET_CLOSEST_CHAR"), 1) << ") and `IS_PLAYER_FREE_AIMING_AT_CHAR` ("
+      << Fixed(baseline.Of("IS_PLAYER_FREE_AIMING_AT_CHAR"), 1) << "); " << measuredRecords
+      << " of the frame's records are of those six. For every other native it is the line "
+         "through the six: "
       << Fixed(baseline.fixed(), 1) << " + " << Fixed(baseline.perSlot(), 2)
       << " × slots instructions.\n\n"
          "| plug-in instr per frame | sum of hand-filled records | ratio | limit |\n"
          "|---:|---:|---:|---:|\n"
       << "| " << Fixed(plugin, 0) << " | " << Fixed(baselineSum, 0) << " | " << Fixed(budget, 2)
       << " | " << Fixed(frameBudgetLimit, 1) << " |\n\n";
+
+  // The probe's own work: what a march written by hand runs per step beyond its
+  // three records filled by hand.
+  const CountedWorkload& march = Counted(measured, "march/by_hand");
+  if (march.run.check != "ok") {
+    throw std::runtime_error("march/by_hand: " + march.run.check);
+  }
+  double marchPerStep = static_cast<double>(march.profile.In(handMarchObject)) /
+                        static_cast<double>(march.run.repeats);
+  double recordsPerStep =
+      baseline.Of("IS_AREA_OCCUPIED") + std::accumulate(probeNatives.begin(), probeNatives.end(),
+                                                        0.0, [&](double sum, const Native& native) {
+                                                          return sum + baseline.Of(native.name);
+                                                        });
+  auto probes = static_cast<double>(std::count_if(
+      worst.run.records.begin(), worst.run.records.end(),
+      [](const CountedRecord& record) { return record.native == "IS_AREA_OCCUPIED"; }));
+  double sameWorkByHand = baselineSum + probes * (marchPerStep - recordsPerStep);
+  double likeForLike = plugin / sameWorkByHand;
+  out << "The records alone leave out the probe's own arithmetic. The same march written by "
+         "hand (the probe points in the same single-precision steps, each record filled by hand, "
+         "no copy-back test, against the same world) runs "
+      << Fixed(marchPerStep, 1) << " instructions a step, of which its three records are "
+      << Fixed(recordsPerStep, 1) << ". With that march in place of the frame's "
+      << Fixed(probes, 0)
+      << " probe steps:\n\n"
+         "| plug-in instr per frame | records by hand and the march by hand | ratio |\n"
+         "|---:|---:|---:|\n"
+      << "| " << Fixed(plugin, 0) << " | " << Fixed(sameWorkByHand, 0) << " | "
+      << Fixed(likeForLike, 2) << " |\n\n";
   targets << "| worst-case frame's plug-in instructions at most " << Fixed(frameBudgetLimit, 1)
           << " × its records filled by hand | " << Fixed(budget, 2) << ", "
-          << Verdict(budget <= frameBudgetLimit) << " |\n";
+          << Verdict(budget <= frameBudgetLimit) << " (against the same march written by hand "
+          << Fixed(likeForLike, 2) << ") |\n";
 }
 
 // Instructions of the objects whose file name begins with `prefix`.

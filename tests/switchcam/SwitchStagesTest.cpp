@@ -190,6 +190,37 @@ TEST_F(SwitchStagesTest, EndPassHandsTheViewBackAndReleasesTheCamera) {
   EXPECT_THAT(Tints(LastSwitchCalls()), IsEmpty());
 }
 
+// The special ability sends its own time scale and filter on every overlay pass
+// while it runs; the sequence sends its own only when it starts and when it ends.
+TEST_F(SwitchStagesTest, SequenceSetsTimeScaleAndFilterOnlyAtItsStartAndEnd) {
+  RunFrame({f4Key});
+  const std::uint64_t f3Frame = host.Frame();
+  StartSequence();
+  RunPass(0, {tabKey});  // arms the ability; it runs from the next pass on
+  RunPass(0);
+  ASSERT_EQ(Named(LastFrameCalls(), "SET_TIME_SCALE").size(), 1u) << "the ability runs";
+  EXPECT_EQ(world.filter, "cabaret") << "what the ability sent stays in force";
+
+  RunToEnd();
+  std::vector<std::string> sentBySequence;
+  for (std::uint64_t frame = f3Frame; frame < host.Frame(); ++frame) {
+    for (const sim::NativeEvent* call : SwitchCalls(frame)) {
+      std::string described = Describe(*call);
+      if (described.starts_with("SET_TIME_SCALE") || described.starts_with("SET_TIMECYCLE") ||
+          described.starts_with("CLEAR_TIMECYCLE")) {
+        sentBySequence.push_back(described);
+      }
+    }
+  }
+  EXPECT_THAT(sentBySequence, ElementsAre("SET_TIMECYCLE_MODIFIER(\"binocular\")",
+                                          "SET_TIME_SCALE(" + Num(0.1f) + ")",
+                                          "CLEAR_TIMECYCLE_MODIFIER()", "SET_TIME_SCALE(1)"));
+  EXPECT_EQ(Named(LastFrameCalls(), "SET_TIME_SCALE").size(), 2u)
+      << "the ability's, earlier in the end pass, then the sequence's";
+  EXPECT_EQ(world.filter, std::nullopt);
+  EXPECT_EQ(Bits(world.timeScale), Bits(1.0f));
+}
+
 // Stage 5 starts on the pass that ends stage 4, with the camera at (100, 200),
 // and arrives only when the distance, squared and summed in single precision,
 // its root brought back to single precision, is below 20.

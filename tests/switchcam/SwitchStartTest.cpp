@@ -200,5 +200,60 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"PressedDuringSequenceHeldPastEnd", false, true, true}),
     [](const ::testing::TestParamInfo<KeyCase>& test) { return test.param.name; });
 
+// F3 on the first idle pass after a sequence starts the next one only when the
+// latch saw it up on some pass since it last fired, the end pass included.
+struct EndKeyCase {
+  std::string name;
+  bool downWhileRunning;  // on each pass from the start up to the end pass
+  bool downOnEndPass;
+  bool startsRightAfter;
+};
+void PrintTo(const EndKeyCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SwitchEndKeyTest : public SwitchTest, public ::testing::WithParamInterface<EndKeyCase> {
+ protected:
+  // The camera starts straight above the player and the destination lies 5
+  // units off; with timer A past every stage the sixth pass ends the sequence.
+  static constexpr int endPass = 6;
+
+  void SetUp() override {
+    SwitchTest::SetUp();
+    world.gameCamPos = {100.0f, 200.0f, 30.0f};
+    world.randomDraws = {103.0f, 204.0f, 103.0f, 204.0f};
+  }
+  void RunStagePass(bool f3Down) {
+    if (f3Down) {
+      RunPass(stageEnds, {f3Key});
+    } else {
+      RunPass(stageEnds);
+    }
+  }
+};
+
+TEST_P(SwitchEndKeyTest, F3OnThePassAfterTheEndStartsOnlyAfterTheLatchSawItUp) {
+  const EndKeyCase& c = GetParam();
+  StartSequence();
+  for (int pass = 1; pass < endPass; ++pass) {
+    RunStagePass(c.downWhileRunning);
+  }
+  RunStagePass(c.downOnEndPass);
+  ASSERT_EQ(Named(LastSwitchCalls(), "DESTROY_CAM").size(), 1u) << "this pass ends the sequence";
+  EXPECT_THAT(Named(LastSwitchCalls(), "GENERATE_RANDOM_FLOAT_IN_RANGE"), IsEmpty());
+
+  RunStagePass(true);
+  EXPECT_EQ(Named(LastSwitchCalls(), "GENERATE_RANDOM_FLOAT_IN_RANGE").size(),
+            c.startsRightAfter ? 2u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SwitchEndKeyTest,
+    ::testing::Values(EndKeyCase{"HeldFromTheStartingPress", true, true, false},
+                      EndKeyCase{"UpFromTheStartOn", false, false, true},
+                      EndKeyCase{"PressedOnTheEndPass", false, true, false},
+                      EndKeyCase{"ReleasedOnTheEndPass", true, false, true}),
+    [](const ::testing::TestParamInfo<EndKeyCase>& test) { return test.param.name; });
+
 }  // namespace
 }  // namespace halvenor_test
