@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "sim/cli/ScenarioRun.h"
@@ -182,6 +183,72 @@ frame = 1
   EXPECT_EQ(end["filter"], "binocular");
   EXPECT_EQ(end["time_scale"], 0.1);
   EXPECT_EQ(end["draws"], 2) << "the tint and the first flash";
+}
+
+// One F3 press and nothing else: the sequence runs its stages in game time,
+// moves the player once, and gives the view back to the game camera.
+TEST_F(ScenarioRun, AnF3PressRunsTheWholeSwitchAndHandsTheViewBack) {
+  Run(R"([run]
+frames = 400
+frame_ms = 100.0
+seed = 3
+[player]
+position = [40.0, -60.0, 2.0]
+[camera]
+distance = 5.0
+height = 1.0
+heading = 0.0
+[ground]
+height = 2.0
+slope = [0.01, -0.02]
+[[input]]
+key = "F3"
+frame = 1
+)");
+  std::vector<json> trace = Trace();
+  std::vector<std::uint64_t> scripted;
+  std::map<std::string, std::vector<json>> calls;
+  for (const json& line : trace) {
+    if (line["event"] == "native") {
+      calls[line["name"]].push_back(line);
+    } else if (line["event"] == "frame" && line["scripted_cams"] == true) {
+      scripted.push_back(line["frame"]);
+      EXPECT_EQ(line["time_scale"], 0.1) << line["frame"];
+      EXPECT_EQ(line["filter"], "binocular") << line["frame"];
+    }
+  }
+  ASSERT_FALSE(scripted.empty());
+  EXPECT_EQ(scripted.front(), 2u) << "the start's wait moves the camera calls into frame 2";
+  EXPECT_EQ(scripted.back() - scripted.front() + 1, scripted.size()) << "one unbroken run";
+  const std::uint64_t endFrame = scripted.back() + 1;
+  ASSERT_LT(endFrame, 400u) << "still running at the end of the scenario";
+
+  ASSERT_EQ(calls["CREATE_CAM"].size(), 1u);
+  ASSERT_EQ(calls["DESTROY_CAM"].size(), 1u);
+  ASSERT_EQ(calls["SET_CHAR_COORDINATES"].size(), 1u);
+  const json& destroy = calls["DESTROY_CAM"][0];
+  EXPECT_EQ(destroy["frame"], endFrame);
+  EXPECT_EQ(destroy["args"][0], calls["CREATE_CAM"][0]["args"][1]["out"]);
+  const std::vector<json> endPass = InFrame(trace, endFrame);
+  std::vector<std::string> endOutline = Outline(endPass);
+  auto handBack = std::find(endOutline.begin(), endOutline.end(), "ACTIVATE_SCRIPTED_CAMS");
+  ASSERT_NE(handBack, endOutline.end());
+  EXPECT_THAT(std::vector<std::string>(handBack, handBack + 4),
+              ElementsAre("ACTIVATE_SCRIPTED_CAMS", "DESTROY_CAM", "CLEAR_TIMECYCLE_MODIFIER",
+                          "SET_TIME_SCALE"));
+
+  const json& move = calls["SET_CHAR_COORDINATES"][0]["args"];
+  const double x = move[1], y = move[2], z = move[3];
+  EXPECT_NEAR(z, 2.0 + 0.01 * x - 0.02 * y, 1e-3) << "moved onto the ground at the destination";
+  const json& end = endPass.back();
+  EXPECT_EQ(end["time_scale"], 1);
+  EXPECT_TRUE(end["filter"].is_null());
+  EXPECT_EQ(end["player"]["position"], json::array({move[1], move[2], move[3]}));
+  // The game camera again: 5 behind the player along -y, 1 above.
+  const json& view = end["view"]["position"];
+  EXPECT_NEAR(view[0].get<double>(), x, 1e-3);
+  EXPECT_NEAR(view[1].get<double>(), y - 5.0, 1e-3);
+  EXPECT_NEAR(view[2].get<double>(), z + 1.0, 1e-3);
 }
 
 TEST_F(ScenarioRun, TheSummaryCountsNativesByName) {
