@@ -17,6 +17,7 @@ namespace {
 
 using nlohmann::json;
 using ::testing::ElementsAre;
+using ::testing::Pair;
 
 class ScenarioRun : public ::testing::Test {
  protected:
@@ -311,6 +312,32 @@ TEST_F(ScenarioRun, TheSameScenarioTwiceGivesTheSameTrace) {
   // It did go through the features whose answers could vary.
   EXPECT_NE(first.find("\"name\":\"IS_PLAYER_FREE_AIMING_AT_CHAR\""), std::string::npos);
   EXPECT_NE(first.find("\"name\":\"SET_CHAR_COORDINATES\""), std::string::npos);
+}
+
+// A native the world does not know is an error of that call alone: the calls
+// after it in the same frame and the frames after it still run and are recorded.
+TEST_F(ScenarioRun, AnUnknownNativeIsAnErrorAndTheRunGoesOn) {
+  settings.plugin = UNKNOWN_NATIVE_PLUGIN_PATH;
+  sim::RunSummary summary = Run("[run]\nframes = 3\n");
+  EXPECT_EQ(summary.frames, 3u);
+  EXPECT_THAT(summary.unknownHashes, ElementsAre(Pair(0x0badf00du, 3u)));
+  EXPECT_THAT(summary.nativesByName, ElementsAre(Pair("GET_PLAYER_ID", 3u)));
+  EXPECT_EQ(summary.errors, 3u);
+  std::vector<json> trace = Trace();
+  ASSERT_EQ(trace.size(), 12u);
+  for (std::uint64_t frame = 0; frame < 3; ++frame) {
+    std::vector<json> lines = InFrame(trace, frame);
+    ASSERT_EQ(lines.size(), 4u) << "frame " << frame;
+    EXPECT_EQ(lines[0], json::parse(R"({"frame":)" + std::to_string(frame) +
+                                    R"(,"event":"native","name":null,"hash":"0x0badf00d",)"
+                                    R"("slots":["0x00000007"],"args":null,"result":null,)"
+                                    R"("error":"unknown native"})"));
+    EXPECT_EQ(lines[1]["name"], "GET_PLAYER_ID");
+    EXPECT_EQ(lines[1]["result"], 0);
+    EXPECT_FALSE(lines[1].contains("error"));
+    EXPECT_EQ(lines[2]["event"], "wait");
+    EXPECT_EQ(lines[3]["event"], "frame");
+  }
 }
 
 TEST_F(ScenarioRun, APluginThatCannotBeLoadedWritesNothing) {

@@ -4,6 +4,7 @@
 set -uo pipefail
 sim=$1
 plugin=$2
+unknown_native_plugin=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail=0
@@ -52,4 +53,10 @@ done
 grep -qF "trace: $work/out/trace.jsonl" "$work/stdout" || { echo "summary names no trace"; fail=1; }
 grep -qF "$work/out/sheet.png" "$work/stdout" || { echo "summary names no sheet"; fail=1; }
 grep -qE "^ran 3 frames " "$work/stdout" || { echo "summary: $(head -1 "$work/stdout")"; fail=1; }
+# The summary names the hashes the world did not know and counts their calls as errors.
+if ! "$sim" run "$work/good.toml" --out "$work/unknown" --plugin "$unknown_native_plugin" --no-pictures >"$work/stdout" 2>"$work/stderr"; then
+  echo "run with an unknown native failed: $(cat "$work/stderr")"; fail=1
+fi
+grep -qE "^  0x0badf00d +3$" "$work/stdout" || { echo "summary names no unknown hash: $(cat "$work/stdout")"; fail=1; }
+grep -qF "calls with an error: 3" "$work/stdout" || { echo "summary counts no errors: $(cat "$work/stdout")"; fail=1; }
 exit $fail
