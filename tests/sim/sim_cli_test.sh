@@ -38,8 +38,9 @@ for case in "${cases[@]}"; do
   if ! grep -qF -- "$message" "$work/stderr"; then
     echo "$name: no \"$message\" in: $(cat "$work/stderr")"; fail=1
   fi
-  if [[ -e "$work/out/trace.jsonl" || -e "$work/out/sheet.png" ]]; then
-    echo "$name: wrote output"; fail=1
+  # Not even the output folder: every one of these is found before anything is written.
+  if [[ -e "$work/out" ]]; then
+    echo "$name: wrote $(find "$work/out" | tr '\n' ' ')"; fail=1
   fi
 done
 
