@@ -53,6 +53,7 @@ struct FrameSnapshot {
   Vec3 viewPosition;  // of the camera the view comes from
   Vec3 viewRotation;  // degrees: x pitch, z heading
   Vec3 playerPosition;
+  std::vector<Vec3> otherCharacters;  // centres of the characters other than the player's
   std::int32_t health = 0;
   std::int32_t armour = 0;
   bool hudHidden = false;

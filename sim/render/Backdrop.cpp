@@ -1,8 +1,12 @@
 #include "sim/render/Backdrop.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <optional>
+#include <vector>
 
 namespace sim::render {
 
@@ -15,6 +19,9 @@ constexpr float roadHalfWidth = 3.0f;
 constexpr float hazeDistance = 1800.0f;  // game units at which the haze takes 63% of the colour
 constexpr float playerMarkRadius = 0.45f;
 constexpr float lowestEyeHeight = 0.3f;  // a view at or below the ground looks from just above it
+// Half the size of a character's block: 0.6 wide, 0.6 deep and 1.8 high about its centre,
+// the box the world finds characters in.
+constexpr std::array<float, 3> characterHalfSize{0.3f, 0.3f, 0.9f};
 
 constexpr Rgb horizon{206, 222, 232};
 constexpr Rgb zenith{64, 118, 196};
@@ -25,6 +32,9 @@ constexpr Rgb fieldDark{92, 128, 66};
 constexpr Rgb road{96, 96, 100};
 constexpr Rgb playerMark{235, 64, 44};
 constexpr Rgb playerRim{250, 250, 250};
+// A character's block by the side the view meets: across x, across y, from above or below.
+constexpr std::array<Rgb, 3> characterFaces{Rgb{40, 70, 150}, Rgb{60, 100, 200},
+                                            Rgb{110, 150, 230}};
 
 struct Vector {
   float x;
@@ -147,6 +157,53 @@ Rgb GroundColour(const Ground& ground, Vector direction) {
   return Mix(colour, horizon, 1.0f - std::exp(-distance / hazeDistance));
 }
 
+struct BlockHit {
+  float along;  // in lengths of the ray's direction from the eye
+  int face;     // the axis across which the ray enters
+};
+
+// Where a ray from outside a character's block enters it, if it does.
+std::optional<BlockHit> EnterBlock(const Vec3& eye, Vector direction, const Vec3& centre) {
+  const std::array<float, 3> from{eye.x - centre.x, eye.y - centre.y, eye.z - centre.z};
+  const std::array<float, 3> way{direction.x, direction.y, direction.z};
+  float enter = 0.0f;
+  float leave = std::numeric_limits<float>::infinity();
+  int face = -1;
+  for (int axis = 0; axis < 3; ++axis) {
+    const float half = characterHalfSize[axis];
+    if (way[axis] == 0.0f) {
+      if (std::abs(from[axis]) > half) {
+        return std::nullopt;
+      }
+      continue;
+    }
+    const float first = (-half - from[axis]) / way[axis];
+    const float second = (half - from[axis]) / way[axis];
+    const float entering = std::min(first, second);
+    if (entering > enter) {
+      enter = entering;
+      face = axis;
+    }
+    leave = std::min(leave, std::max(first, second));
+  }
+  if (face < 0 || !(enter <= leave)) {
+    return std::nullopt;
+  }
+  return BlockHit{enter, face};
+}
+
+std::optional<BlockHit> NearestBlock(const Vec3& eye, Vector direction,
+                                     const std::vector<Vec3>& characters) {
+  std::optional<BlockHit> nearest;
+  for (const Vec3& centre : characters) {
+    std::optional<BlockHit> hit = EnterBlock(eye, direction, centre);
+    if (hit && (!nearest || hit->along < nearest->along)) {
+      nearest = hit;
+    }
+  }
+  return nearest;
+}
+
 }  // namespace
 
 void PaintBackdrop(Canvas& canvas, const FrameSnapshot& snapshot) {
@@ -164,8 +221,18 @@ void PaintBackdrop(Canvas& canvas, const FrameSnapshot& snapshot) {
     for (int column = 0; column < canvas.Width(); ++column) {
       const float across = (2.0f * (static_cast<float>(column) + 0.5f) / width - 1.0f) * tanAcross;
       const Vector direction = rowDirection + across * axes.right;
-      const Rgb colour =
-          direction.z < -1e-4f ? GroundColour(ground, direction) : SkyColour(direction);
+      const bool towardsGround = direction.z < -1e-4f;
+      const std::optional<BlockHit> block =
+          NearestBlock(ground.eye, direction, snapshot.otherCharacters);
+      Rgb colour;
+      if (block &&
+          (!towardsGround || block->along < (ground.height - ground.eye.z) / direction.z)) {
+        const float distance = block->along * Length(direction);
+        colour =
+            Mix(characterFaces[block->face], horizon, 1.0f - std::exp(-distance / hazeDistance));
+      } else {
+        colour = towardsGround ? GroundColour(ground, direction) : SkyColour(direction);
+      }
       canvas.Set(column, row, Finite(colour) ? colour : horizon);
     }
   }

@@ -95,6 +95,11 @@ FrameSnapshot World::EndFrame() {
   snapshot.viewPosition = view.position;
   snapshot.viewRotation = view.rotation;
   snapshot.playerPosition = Player().position;
+  for (const Character& character : characters) {
+    if (character.handle != playerCharHandle) {
+      snapshot.otherCharacters.push_back(character.position);
+    }
+  }
   snapshot.health = Player().health;
   snapshot.armour = Player().armour;
   snapshot.hudHidden = hudHidden;

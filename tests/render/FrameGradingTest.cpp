@@ -159,4 +159,52 @@ TEST_P(OddView, StillAPicture) {
 INSTANTIATE_TEST_SUITE_P(FramePicture, OddView, testing::ValuesIn(oddViewCases),
                          [](const auto& tested) { return tested.param.name; });
 
+struct StandingCase {
+  std::string name;
+  sim::Vec3 centre;
+  bool seen;
+};
+
+void PrintTo(const StandingCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class Standing : public testing::TestWithParam<StandingCase> {};
+
+// From (0, -6, 2) looking 10 degrees down along +y, a character 16 ahead at
+// eye level stands in rows 243 to 320 of the middle column, its front towards
+// the view; one behind the view or under the ground changes no pixel.
+TEST_P(Standing, CharactersStandAsBlocksWhereTheViewSeesThem) {
+  const sim::FrameSnapshot empty = LookingAhead();
+  sim::FrameSnapshot peopled = empty;
+  peopled.otherCharacters = {GetParam().centre};
+  const Canvas without = sim::render::RenderFrame(empty);
+  const Canvas with = sim::render::RenderFrame(peopled);
+  auto same = [](Rgb a, Rgb b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; };
+  if (GetParam().seen) {
+    const Rgb front = with.At(640, 282);
+    EXPECT_NEAR(front.red, 60.0f, 2.0f);
+    EXPECT_NEAR(front.green, 100.0f, 2.0f);
+    EXPECT_NEAR(front.blue, 200.0f, 2.0f);
+    EXPECT_FALSE(same(front, without.At(640, 282)));
+    EXPECT_TRUE(same(with.At(640, 230), without.At(640, 230))) << "above the head";
+    EXPECT_TRUE(same(with.At(600, 282), without.At(600, 282))) << "beside it";
+  } else {
+    int changed = 0;
+    for (int y = 0; y < with.Height(); ++y) {
+      for (int x = 0; x < with.Width(); ++x) {
+        changed += same(with.At(x, y), without.At(x, y)) ? 0 : 1;
+      }
+    }
+    EXPECT_EQ(changed, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backdrop, Standing,
+                         testing::Values(StandingCase{"AheadOnTheRoad", {0.0f, 10.0f, 1.0f}, true},
+                                         StandingCase{"BehindTheView", {0.0f, -10.0f, 1.0f}, false},
+                                         StandingCase{
+                                             "UnderTheGround", {0.0f, 10.0f, -5.0f}, false}),
+                         [](const auto& tested) { return tested.param.name; });
+
 }  // namespace

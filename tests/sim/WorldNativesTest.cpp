@@ -249,6 +249,10 @@ TEST_F(WorldNatives, CharactersWalkInGameTime) {
   }
   // 25 frames of 40 ms at half speed: half a second of game time.
   EXPECT_NEAR(Triple("GET_CHAR_COORDINATES", firstOther).x, 1.0f, 1e-5f);
+  // The pictures see them where they have walked to, and not the player among them.
+  sim::FrameSnapshot seen = NextFrame();
+  ASSERT_EQ(seen.otherCharacters.size(), 1u);
+  EXPECT_NEAR(seen.otherCharacters[0].x, 1.0f, 1e-5f);
 }
 
 TEST_F(WorldNatives, GameCameraFollowsThePlayerAndTurnsInRealTime) {
