@@ -114,8 +114,13 @@ FrameSnapshot World::EndFrame() {
 }
 
 void World::LetTimePass(double gameMs) {
-  timerA += gameMs;
-  timerB += gameMs;
+  if (!std::isfinite(gameMs)) {
+    gameMs = 0.0;
+  }
+  // The timers count in 32 bits: only the frame's time modulo 2^32 moves them.
+  const double wrappedMs = std::fmod(gameMs, twoToThe32);
+  timerA = std::fmod(timerA + wrappedMs, twoToThe32);
+  timerB = std::fmod(timerB + wrappedMs, twoToThe32);
   double seconds = gameMs / 1000.0;
   for (Character& character : characters) {
     character.position = Advanced(character.position, character.velocity, seconds);
@@ -233,7 +238,7 @@ float World::RandomFloat(float lower, float upper) {
 }
 
 std::uint32_t World::TimerMs(double timer) const {
-  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::floor(timer)));
+  return static_cast<std::uint32_t>(std::floor(timer));
 }
 
 }  // namespace sim

@@ -98,7 +98,7 @@ class World {
   bool scriptedCamsActive = false;
   float timeScale = 1.0f;
   std::optional<std::string> filter;
-  double timerA = 0.0;  // milliseconds of game time
+  double timerA = 0.0;  // milliseconds of game time, modulo 2^32
   double timerB = 0.0;
   std::map<std::uint32_t, std::string> dictionaries;  // handle to name
   std::map<std::uint32_t, LoadedTexture> textures;

@@ -240,6 +240,32 @@ TEST_F(WorldNatives, TimersAdvanceByGameTime) {
   EXPECT_EQ(Result("TIMERA", {}), 0u);
 }
 
+struct TimeScaleCase {
+  const char* what;
+  float timeScale;
+  std::uint32_t timerA;  // after one frame of 40 ms from 7
+};
+
+// Any plug-in may set any time scale: the timers count modulo 2^32 like the
+// game's 32-bit counters, and a frame whose game time is no number passes none.
+TEST_F(WorldNatives, TimersCountIn32BitsUnderAnyTimeScale) {
+  const TimeScaleCase cases[] = {
+      {"full speed", 1.0f, 47u},
+      {"negative: time stands", -2.0f, 7u},
+      {"not a number: time stands", std::nanf(""), 7u},
+      {"infinite: time stands", INFINITY, 7u},
+      {"5e9 ms in one frame: past 2^32 once", 1.25e8f, 705032711u},
+      {"2^120 times: 5 * 2^123 ms, whole wraps only", std::ldexp(1.0f, 120), 7u},
+  };
+  for (const TimeScaleCase& c : cases) {
+    Start();
+    Call("SETTIMERA", {I(7)});
+    Call("SET_TIME_SCALE", {F(c.timeScale)});
+    NextFrame();
+    EXPECT_EQ(Result("TIMERA", {}), c.timerA) << c.what;
+  }
+}
+
 TEST_F(WorldNatives, CharactersWalkInGameTime) {
   scenario.characters = {{{0.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, 200}};
   Start();
