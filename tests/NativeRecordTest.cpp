@@ -130,6 +130,23 @@ TEST_F(NativeRecordTest, UnknownHashIsAnErrorAndLeavesTheRecordAsItWas) {
   EXPECT_EQ(LastCall().error, "unknown native");
 }
 
+// A known native given the wrong number of arguments is not handed to its
+// answer: the record stays as the plug-in filled it.
+TEST_F(NativeRecordTest, WrongArgumentCountIsAnErrorAndNotAnswered) {
+  bool answered = false;
+  host.Handle("TIMERA", [&](sim::NativeCall& call) {
+    answered = true;
+    call.Return(5u);
+  });
+  std::uint32_t result = InvokeNative<std::uint32_t>(0x45c8c188u, std::uint32_t{9});
+  EXPECT_FALSE(answered);
+  EXPECT_EQ(result, 9u);
+  ASSERT_NE(LastCall().info, nullptr);
+  EXPECT_EQ(LastCall().info->name, "TIMERA");
+  EXPECT_EQ(LastCall().error, "expected 0 arguments, got 1");
+  EXPECT_FALSE(LastCall().result.has_value());
+}
+
 struct BoolResultCase {
   std::uint32_t ped;  // the argument slot 0 carries into the call
   bool answer;        // the native writes only the lowest byte
