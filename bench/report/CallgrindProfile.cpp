@@ -17,14 +17,14 @@ bool IsCostLine(std::string_view line) {
 }
 
 // "(12) /path/name" defines id 12; "(12)" refers to it again.
-std::string NameOf(std::string_view spec, std::map<std::string, std::string>& names) {
-  std::size_t close = spec.find(')');
-  if (spec.empty() || spec[0] != '(' || close == std::string_view::npos) {
-    return std::string(spec);
+std::string NameOf(std::string_view field, std::map<std::string, std::string>& names) {
+  std::size_t close = field.find(')');
+  if (field.empty() || field[0] != '(' || close == std::string_view::npos) {
+    return std::string(field);
   }
-  std::string id(spec.substr(1, close - 1));
-  if (close + 1 < spec.size()) {
-    names[id] = std::string(spec.substr(close + 2));
+  std::string id(field.substr(1, close - 1));
+  if (close + 1 < field.size()) {
+    names[id] = std::string(field.substr(close + 2));
   }
   return names[id];
 }
