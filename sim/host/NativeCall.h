@@ -13,7 +13,6 @@ class NativeCall {
  public:
   NativeCall(NativeContext& context, NativeEvent& event) : context_(context), event_(event) {}
 
-  std::uint32_t Hash() const { return event_.hash; }
   std::uint32_t ArgCount() const { return static_cast<std::uint32_t>(event_.slots.size()); }
   std::uint32_t Word(std::uint32_t slot) const;
   std::int32_t Int(std::uint32_t slot) const { return static_cast<std::int32_t>(Word(slot)); }

@@ -11,9 +11,5 @@ namespace sim::render {
 void DrawText(Canvas& canvas, float x, float y, std::string_view text, float scale,
               const Paint& paint);
 float TextWidth(std::string_view text, float scale);
-// Height of one line of capitals and digits.
-inline float TextHeight(float scale) {
-  return 7.0f * scale;
-}
 
 }  // namespace sim::render
