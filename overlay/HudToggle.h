@@ -2,4 +2,3 @@
 
 // F4 switches the overlay; every press also grants armour and reloads the textures.
 void HandleHudToggle();
-void LoadHudTextures();

@@ -14,6 +14,13 @@ constexpr float abilityFireDamage = 50000.0f;
 constexpr float normalTimeScale = 1.0f;
 constexpr float normalFireDamage = 1.0f;
 
+void EndSpecialAbility() {
+  state.abilityActive = 0;
+  SET_TIME_SCALE(normalTimeScale);
+  CLEAR_TIMECYCLE_MODIFIER();
+  SET_CHAR_FIRE_DAMAGE_MULTIPLIER(state.playerPed, normalFireDamage);
+}
+
 }  // namespace
 
 // Stops at the first value not below full, so the meter may rest just above 100.
@@ -48,11 +55,4 @@ void HandleAbilityKey() {
     return;
   }
   EndSpecialAbility();
-}
-
-void EndSpecialAbility() {
-  state.abilityActive = 0;
-  SET_TIME_SCALE(normalTimeScale);
-  CLEAR_TIMECYCLE_MODIFIER();
-  SET_CHAR_FIRE_DAMAGE_MULTIPLIER(state.playerPed, normalFireDamage);
 }

@@ -5,4 +5,3 @@
 void RechargeSpecialMeter();
 void UpdateSpecialAbility();
 void HandleAbilityKey();
-void EndSpecialAbility();

@@ -10,16 +10,7 @@ constexpr SwitchTint startTint = {0, 175, 100, 50};
 constexpr int32_t closeInHeight = 5;
 constexpr float slowMotionScale = 0.1f;
 
-}  // namespace
-
-void HandleSwitchKey() {
-  // The latch is taken even while a sequence runs, so F3 must come up before
-  // it can start the next one.
-  if (KeyLatch(state.switchKeyLatch, f3Key) && state.switchStage == 0) {
-    StartSwitch();
-  }
-}
-
+// Takes the view to a new scripted camera; yields the frame once on the way.
 void StartSwitch() {
   GENERATE_RANDOM_FLOAT_IN_RANGE(&state.switchDestX);
   GENERATE_RANDOM_FLOAT_IN_RANGE(&state.switchDestY);
@@ -49,4 +40,14 @@ void StartSwitch() {
   state.switchStage = 1;
   SETTIMERA();
   StartFlash();
+}
+
+}  // namespace
+
+void HandleSwitchKey() {
+  // The latch is taken even while a sequence runs, so F3 must come up before
+  // it can start the next one.
+  if (KeyLatch(state.switchKeyLatch, f3Key) && state.switchStage == 0) {
+    StartSwitch();
+  }
 }

@@ -4,7 +4,5 @@
 
 // Reads F3 and starts a sequence when none runs.
 void HandleSwitchKey();
-// Takes the view to a new scripted camera; yields the frame once on the way.
-void StartSwitch();
 // Draws the tint and takes one step of the running sequence.
 void UpdateSwitch();
