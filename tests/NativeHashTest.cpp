@@ -3,30 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-#include <cctype>
 #include <string>
 
 #include "natives/Natives.h"
 #include "sim/host/Host.h"
+#include "sim/host/NativeCatalogue.h"
 
 namespace {
 
-std::uint32_t OneAtATime(const std::string& name) {
-  std::uint32_t hash = 0;
-  for (char c : name) {
-    hash += static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)));
-    hash += hash << 10;
-    hash ^= hash >> 6;
-  }
-  hash += hash << 3;
-  hash ^= hash >> 11;
-  hash += hash << 15;
-  return hash;
-}
-
 TEST(OneAtATime, MatchesTheGamesOwnExample) {
-  EXPECT_EQ(OneAtATime("DRAW_RECT"), 0xdd2bfc77u);
+  EXPECT_EQ(sim::HashNativeName("DRAW_RECT"), 0xdd2bfc77u);
 }
 
 struct WrapperCase {
@@ -46,7 +32,7 @@ TEST_P(WrapperHashTest, SendsTheHashOfItsName) {
   GetParam().call();
   ASSERT_EQ(sim::Host::Instance().events.size(), 1u);
   const auto& call = std::get<sim::NativeEvent>(sim::Host::Instance().events[0]);
-  EXPECT_EQ(call.hash, OneAtATime(GetParam().name));
+  EXPECT_EQ(call.hash, sim::HashNativeName(GetParam().name));
   ASSERT_NE(call.info, nullptr) << "the host does not know this hash";
   EXPECT_EQ(call.info->name, GetParam().name);
   EXPECT_EQ(call.error, "") << "argument count differs from the host's";
