@@ -12,9 +12,6 @@ namespace {
 
 constexpr unsigned long dllProcessDetach = 0;
 constexpr unsigned long dllProcessAttach = 1;
-// A body told to end leaves at its next IsThreadAlive test; a switch start
-// waiting inside its pass needs one frame more.
-constexpr int framesToEnd = 16;
 
 }  // namespace
 
@@ -44,10 +41,7 @@ void LoadedPlugin::Unload() {
     return;
   }
   Host& host = Host::Instance();
-  host.EndThreads();
-  for (int frame = 0; frame < framesToEnd && !host.AllThreadsReturned(); ++frame) {
-    host.RunFrame();
-  }
+  host.FinishThreads();
   dllMain_(library_, dllProcessDetach, nullptr);
   dlclose(library_);
   library_ = nullptr;

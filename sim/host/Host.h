@@ -54,6 +54,8 @@ class Host {
   // From now on IsThreadAlive answers false.
   void EndThreads();
   bool AllThreadsReturned() const;
+  // Ends the threads and runs frames, a bounded number, until their bodies have returned.
+  void FinishThreads();
   std::uint64_t Frame() const { return frame_; }
 
   // Keeps an event of the run, or hands it to onEvent when that is set.

@@ -6,6 +6,14 @@
 
 namespace sim {
 
+namespace {
+
+// A body told to end leaves at its next IsThreadAlive test; a switch start
+// waiting inside its pass needs one frame more.
+constexpr int framesToFinish = 16;
+
+}  // namespace
+
 Host::Host() = default;
 Host::~Host() = default;
 
@@ -18,6 +26,13 @@ void Host::EndThreads() {
 bool Host::AllThreadsReturned() const {
   return std::all_of(registered_.begin(), registered_.end(),
                      [this](ScriptThread* thread) { return Find(thread).returned; });
+}
+
+void Host::FinishThreads() {
+  EndThreads();
+  for (int frame = 0; frame < framesToFinish && !AllThreadsReturned(); ++frame) {
+    RunFrame();
+  }
 }
 
 Host::Thread& Host::Find(ScriptThread* thread) const {

@@ -15,10 +15,6 @@ namespace sim {
 
 namespace {
 
-// A body told to end leaves at its next IsThreadAlive test; a switch start
-// waiting inside its pass needs one frame more.
-constexpr int framesToEnd = 16;
-
 std::filesystem::path ProgramFolder() {
   std::wstring path(MAX_PATH, L'\0');
   DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -74,10 +70,7 @@ void LoadedPlugin::Unload() {
     return;
   }
   Host& host = Host::Instance();
-  host.EndThreads();
-  for (int frame = 0; frame < framesToEnd && !host.AllThreadsReturned(); ++frame) {
-    host.RunFrame();
-  }
+  host.FinishThreads();
   int constructed = host.Lifecycle().constructed;
   FreeLibrary(static_cast<HMODULE>(library_));
   library_ = nullptr;
