@@ -18,7 +18,8 @@ struct RunSettings {
   std::uint64_t frames = 0;
   bool trace = true;
   bool pictures = true;
-  std::uint64_t pictureEvery = 30;  // DIR/frames/NNNNN.png for every frame that is a multiple
+  // DIR/frames/NNNNN.png for every frame whose number is a multiple of this; 0 for none.
+  std::uint64_t pictureEvery = 30;
 };
 
 struct RunSummary {
