@@ -78,7 +78,7 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
   }
   for (std::uint64_t done = 0; done < settings.frames; ++done) {
     world.BeginFrame(host.Frame());
-    for (int code : {rightMouseButtonCode, tabCode, f3Code, f4Code}) {
+    for (int code : scenarioKeys) {
       host.SetKeyDown(code, world.KeyDown(code));
     }
     host.RunFrame();

@@ -15,6 +15,8 @@ inline constexpr int rightMouseButtonCode = 0x02;
 inline constexpr int tabCode = 0x09;
 inline constexpr int f3Code = 0x72;
 inline constexpr int f4Code = 0x73;
+// Every key a scenario can hold, in the order of their codes.
+inline constexpr int scenarioKeys[] = {rightMouseButtonCode, tabCode, f3Code, f4Code};
 
 struct PlayerSetup {
   Vec3 position;

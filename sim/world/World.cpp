@@ -142,7 +142,7 @@ bool World::KeyDown(int code) const {
 
 std::vector<int> World::KeysDown() const {
   std::vector<int> down;
-  for (int code : {rightMouseButtonCode, tabCode, f3Code, f4Code}) {
+  for (int code : scenarioKeys) {
     if (KeyDown(code)) {
       down.push_back(code);
     }
