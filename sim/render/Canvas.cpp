@@ -1,5 +1,8 @@
 #include "sim/render/Canvas.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace sim::render {
 
 Canvas::Canvas(int width, int height, Rgb fill)

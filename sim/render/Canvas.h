@@ -2,8 +2,7 @@
 // alpha-blended onto; rounded to bytes only when written out.
 #pragma once
 
-#include <algorithm>
-#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -1,6 +1,5 @@
 #include "sim/render/Text.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
