@@ -15,6 +15,24 @@ std::string ReadText(std::uint32_t address) {
   return text == nullptr ? std::string() : std::string(text, strnlen(text, maxTextBytes));
 }
 
+// The call as the plug-in made it: its hash and each filled slot, texts read out.
+NativeEvent CallAsMade(const NativeContext& context, std::uint32_t hash, std::uint64_t frame) {
+  NativeEvent event;
+  event.frame = frame;
+  event.hash = hash;
+  event.info = FindNative(hash);
+  std::uint32_t filled = std::min(context.argCount, maxNativeArgs);
+  event.slots.resize(filled);
+  for (std::uint32_t slot = 0; slot < filled; ++slot) {
+    event.slots[slot].word = context.argSlots[slot];
+    if (event.info != nullptr && slot < event.info->args.size() &&
+        event.info->args[slot] == ArgKind::Text) {
+      event.slots[slot].text = ReadText(context.argSlots[slot]);
+    }
+  }
+  return event;
+}
+
 }  // namespace
 
 Host& Host::Instance() {
@@ -55,19 +73,7 @@ void Host::Record(Event event) {
 }
 
 void Host::Invoke(NativeContext& context, std::uint32_t hash) {
-  NativeEvent event;
-  event.frame = frame_;
-  event.hash = hash;
-  event.info = FindNative(hash);
-  std::uint32_t filled = std::min(context.argCount, maxNativeArgs);
-  event.slots.resize(filled);
-  for (std::uint32_t slot = 0; slot < filled; ++slot) {
-    event.slots[slot].word = context.argSlots[slot];
-    if (event.info != nullptr && slot < event.info->args.size() &&
-        event.info->args[slot] == ArgKind::Text) {
-      event.slots[slot].text = ReadText(context.argSlots[slot]);
-    }
-  }
+  NativeEvent event = CallAsMade(context, hash, frame_);
   if (AnsweredDead()) {
     event.error = "called after IsThreadAlive answered false";
     Record(std::move(event));
@@ -87,7 +93,7 @@ void Host::Invoke(NativeContext& context, std::uint32_t hash) {
   bool hasResult = event.info->result != ResultKind::None;
   auto handler = handlers_.find(hash);
   // A result the handler leaves alone reads as 0 rather than as stale stack.
-  if (hasResult && (filled == 0 || handler == handlers_.end())) {
+  if (hasResult && (event.slots.empty() || handler == handlers_.end())) {
     context.argSlots[0] = 0;
   }
   if (handler != handlers_.end()) {

@@ -67,7 +67,6 @@ class World {
   FrameSnapshot EndFrame();
 
   bool KeyDown(int code) const;
-  std::vector<int> KeysDown() const;
 
   Character& Player() { return characters.front(); }
   const Character& Player() const { return characters.front(); }
@@ -77,7 +76,6 @@ class World {
   // Null when the handle names no existing camera.
   std::optional<CameraPose> PoseOf(std::uint32_t handle);
   CameraPose GameCameraPose() const;
-  CameraPose ViewPose();
   // Unit vector along a camera's line of sight, from its rotation.
   static Vec3 LineOfSight(const Vec3& rotation);
 
@@ -107,6 +105,9 @@ class World {
 
  private:
   CameraPose PoseOf(const ScriptedCamera& camera);
+  // The pose of the camera the view comes from.
+  CameraPose ViewPose();
+  std::vector<int> KeysDown() const;
   void ApplyChange(const WorldChange& change);
   void LetTimePass(double gameMs);
   void TurnGameCamera(double realMs);
