@@ -2,10 +2,10 @@
 
 #include "host/OverlayState.h"
 #include "host/RefreshPlayer.h"
+#include "overlay/Ability.h"
 #include "overlay/AimReticle.h"
 #include "overlay/CompassArrow.h"
 #include "overlay/HudToggle.h"
-#include "overlay/SpecialAbility.h"
 #include "overlay/StatusBars.h"
 #include "overlay/WantedStars.h"
 #include "switchcam/ScreenFlash.h"

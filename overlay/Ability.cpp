@@ -1,4 +1,4 @@
-#include "overlay/SpecialAbility.h"
+#include "overlay/Ability.h"
 
 #include "host/Keys.h"
 #include "host/OverlayState.h"
