@@ -1,10 +1,8 @@
 // The least a caller can do: write the four header words and the used slots,
 // call the host, read slot 0. No copy-back test: none of these natives has a
 // vector result.
-#include <bit>
-
 #include "bench/CallPath.h"
-#include "bench/HostEntry.h"
+#include "bench/HandFilledRecord.h"
 #include "bench/Repeat.h"
 #include "sim/host/NativeCatalogue.h"
 
@@ -13,32 +11,9 @@ namespace {
 constexpr NativeHash timeraHash = 0x45c8c188;
 constexpr NativeHash drawRectHash = 0xdd2bfc77;
 constexpr NativeHash drawSpriteHash = 0x1fec16b0;
-constexpr NativeHash isAreaOccupiedHash = 0xc013972f;
-constexpr NativeHash getClosestCharHash = 0x19ead428;
-constexpr NativeHash isPlayerFreeAimingAtCharHash = 0xc9147ba8;
 static_assert(sim::HashNativeName("TIMERA") == timeraHash);
 static_assert(sim::HashNativeName("DRAW_RECT") == drawRectHash);
 static_assert(sim::HashNativeName("DRAW_SPRITE") == drawSpriteHash);
-static_assert(sim::HashNativeName("IS_AREA_OCCUPIED") == isAreaOccupiedHash);
-static_assert(sim::HashNativeName("GET_CLOSEST_CHAR") == getClosestCharHash);
-static_assert(sim::HashNativeName("IS_PLAYER_FREE_AIMING_AT_CHAR") == isPlayerFreeAimingAtCharHash);
-
-inline void FillHeader(NativeContext& context, std::uint32_t argCount) {
-  context.resultPtr = context.argSlots;
-  context.argCount = argCount;
-  context.argsPtr = context.argSlots;
-  context.vectorFixupCount = 0;
-}
-
-inline std::uint32_t Bits(float value) {
-  return std::bit_cast<std::uint32_t>(value);
-}
-inline std::uint32_t Bits(std::int32_t value) {
-  return static_cast<std::uint32_t>(value);
-}
-inline std::uint32_t Bits(std::uint32_t* address) {
-  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address));
-}
 
 inline std::uint32_t Timera() {
   NativeContext context;

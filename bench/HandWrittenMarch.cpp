@@ -1,25 +1,8 @@
 #include "bench/HandWrittenMarch.h"
 
-#include <bit>
-
-#include "bench/HostEntry.h"
+#include "bench/HandFilledRecord.h"
 
 namespace {
-
-constexpr NativeHash isAreaOccupiedHash = 0xc013972f;
-constexpr NativeHash getClosestCharHash = 0x19ead428;
-constexpr NativeHash isPlayerFreeAimingAtCharHash = 0xc9147ba8;
-
-inline void FillHeader(NativeContext& context, std::uint32_t argCount) {
-  context.resultPtr = context.argSlots;
-  context.argCount = argCount;
-  context.argsPtr = context.argSlots;
-  context.vectorFixupCount = 0;
-}
-
-inline std::uint32_t Bits(float value) {
-  return std::bit_cast<std::uint32_t>(value);
-}
 
 inline bool ProbeByHand(float x, float y, float z, const MarchInput& input) {
   NativeContext area;
