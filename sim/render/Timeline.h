@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "sim/FrameSnapshot.h"
 #include "sim/render/Canvas.h"
+#include "sim/world/FrameSnapshot.h"
 
 namespace sim::render {
 

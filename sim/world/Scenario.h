@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "sim/FrameSnapshot.h"
+#include "sim/world/FrameSnapshot.h"
 
 namespace sim {
 

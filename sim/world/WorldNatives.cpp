@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "sim/HexWord.h"
+#include "sim/trace/HexWord.h"
 
 namespace sim {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/PluginLoader.h"
-#include "sim/host/Host.h"
+#include "sim/loader/PluginLoader.h"
+#include "sim/scripthook/Host.h"
 
 namespace halvenor_test {
 
