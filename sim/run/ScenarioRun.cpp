@@ -2,11 +2,11 @@
 
 #include <chrono>
 #include <optional>
-#include <stdexcept>
-#include <system_error>
 
 #include "sim/loader/PluginLoader.h"
 #include "sim/render/Pictures.h"
+#include "sim/run/OutputFolder.h"
+#include "sim/run/RunGuard.h"
 #include "sim/scripthook/Host.h"
 #include "sim/trace/TraceFile.h"
 #include "sim/trace/TraceLines.h"
@@ -23,20 +23,21 @@ struct HostSession {
   ~HostSession() { Host::Instance().Reset(); }
 };
 
-void CreateOutDir(const std::filesystem::path& outDir) {
-  std::error_code error;
-  std::filesystem::create_directories(outDir, error);
-  if (error || !std::filesystem::is_directory(outDir)) {
-    throw std::runtime_error("cannot create the output folder " + outDir.string() + ": " +
-                             (error ? error.message() : "not a folder"));
-  }
-}
+// The plug-in's code runs while one lives: a fault names the phase, and the
+// watchdog times it.
+struct InPlugin {
+  InPlugin(guard::Phase phase, std::uint64_t frame) { guard::EnterPlugin(phase, frame); }
+  ~InPlugin() { guard::LeavePlugin(); }
+  InPlugin(const InPlugin&) = delete;
+  InPlugin& operator=(const InPlugin&) = delete;
+};
 
 void Count(const Event& event, RunSummary& summary) {
   const auto* call = std::get_if<NativeEvent>(&event);
   if (call == nullptr) {
     return;
   }
+  guard::NoteNative(call->info, call->hash);
   if (call->info == nullptr) {
     ++summary.unknownHashes[call->hash];
   } else {
@@ -57,6 +58,8 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
     host.Handle(native.name, native.answer);
   }
   RunSummary summary;
+  // Outlives the files in it.
+  std::optional<OutputFolder> output;
   std::optional<TraceFile> trace;
   host.onEvent = [&](const Event& event) {
     Count(event, summary);
@@ -65,26 +68,32 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
     }
   };
   // Declared after the trace: unloading may still run the plug-in and record.
-  LoadedPlugin plugin(settings.plugin);
-  std::optional<PictureWriter> pictures;
-  if (settings.trace || settings.pictures) {
-    CreateOutDir(settings.outDir);
+  std::optional<LoadedPlugin> plugin;
+  {
+    InPlugin loading(guard::Phase::Load, 0);
+    plugin.emplace(settings.plugin);
   }
+  output.emplace(settings.outDir);
+  std::optional<PictureWriter> pictures;
   if (settings.trace) {
-    trace.emplace(settings.outDir / "trace.jsonl");
+    trace.emplace(output->Building() / "trace.jsonl");
   }
   if (settings.pictures) {
-    pictures.emplace(settings.outDir, settings.frames, settings.pictureEvery);
+    pictures.emplace(output->Building(), settings.frames, settings.pictureEvery);
   }
   for (std::uint64_t done = 0; done < settings.frames; ++done) {
     world.BeginFrame(host.Frame());
     for (int code : scenarioKeys) {
       host.SetKeyDown(code, world.KeyDown(code));
     }
-    host.RunFrame();
+    {
+      InPlugin running(guard::Phase::Frame, host.Frame());
+      host.RunFrame();
+    }
     FrameSnapshot snapshot = world.EndFrame();
     if (trace) {
       trace->WriteLine(TraceLine(snapshot));
+      trace->Check();
     }
     if (pictures) {
       pictures->AddFrame(snapshot);
@@ -94,13 +103,17 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
   }
   // What the plug-in does while it is told to end is not part of the run.
   host.recording = false;
-  plugin.Unload();
+  {
+    InPlugin unloading(guard::Phase::Unload, host.Frame());
+    plugin->Unload();
+  }
   if (pictures) {
     pictures->Finish();
   }
   if (trace) {
     trace->Commit();
   }
+  output->Commit();
   summary.wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return summary;

@@ -34,8 +34,9 @@ struct RunSummary {
 using RunProgress = std::function<void(std::uint64_t framesDone)>;
 
 // Throws std::runtime_error, naming what is at fault, when the plug-in cannot be
-// loaded or the output cannot be written; a failed run leaves no trace.jsonl.
-// With pictures on, also writes DIR/frames/, DIR/sheet.png and DIR/timeline.png.
+// loaded or the output cannot be written. The output is built beside DIR and
+// replaces what DIR held only once whole (OutputFolder): a failed run leaves DIR
+// as it was. With pictures on, writes DIR/frames/, DIR/sheet.png and DIR/timeline.png.
 RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
                        const RunProgress& progress);
 

@@ -1,5 +1,7 @@
 #include "sim/trace/TraceFile.h"
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <system_error>
 
@@ -9,7 +11,8 @@ TraceFile::TraceFile(std::filesystem::path path)
     : path_(std::move(path)), temporary_(TemporaryPath(path_)) {
   out_.open(temporary_, std::ios::binary | std::ios::trunc);
   if (!out_) {
-    throw std::runtime_error("cannot write the trace " + temporary_.string());
+    throw std::runtime_error("cannot write the trace " + temporary_.string() + ": " +
+                             std::strerror(errno));
   }
   // A trace of an earlier run must not pass for this run's.
   std::error_code ignored;
@@ -26,12 +29,24 @@ TraceFile::~TraceFile() {
 
 void TraceFile::WriteLine(const std::string& line) {
   out_ << line << '\n';
+  if (!out_ && writeError_ == 0) {
+    writeError_ = errno != 0 ? errno : EIO;
+  }
+}
+
+void TraceFile::Check() const {
+  if (writeError_ != 0) {
+    throw std::runtime_error("cannot write the trace " + temporary_.string() + ": " +
+                             std::strerror(writeError_));
+  }
 }
 
 void TraceFile::Commit() {
+  Check();
   out_.close();
   if (!out_) {
-    throw std::runtime_error("writing the trace " + temporary_.string() + " failed");
+    writeError_ = errno != 0 ? errno : EIO;
+    Check();
   }
   std::error_code error;
   std::filesystem::rename(temporary_, path_, error);

@@ -17,7 +17,11 @@ class TraceFile {
   TraceFile(const TraceFile&) = delete;
   TraceFile& operator=(const TraceFile&) = delete;
 
+  // Never throws, since the host records from inside the plug-in's thread: the
+  // first failure is kept for Check and Commit.
   void WriteLine(const std::string& line);
+  // Throws std::runtime_error with the system's reason once a write has failed.
+  void Check() const;
   // Closes the file and gives it its name; throws std::runtime_error on failure.
   void Commit();
 
@@ -27,6 +31,7 @@ class TraceFile {
   std::filesystem::path path_;
   std::filesystem::path temporary_;
   std::ofstream out_;
+  int writeError_ = 0;
   bool committed_ = false;
 };
 
