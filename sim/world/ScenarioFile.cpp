@@ -2,11 +2,16 @@
 
 #include <toml++/toml.h>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <string>
+
+#include "sim/world/KeyNesting.h"
 
 namespace sim {
 
@@ -16,6 +21,22 @@ constexpr std::int64_t maxFrames = 100'000'000;
 constexpr std::int64_t int32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t int32Min = std::numeric_limits<std::int32_t>::min();
 constexpr double anyNumber = std::numeric_limits<double>::max();
+static_assert(maxKeyNesting == TOML_MAX_NESTED_VALUES);
+// Far beyond any scenario; a bound on what a mistaken path (a device, a log) reads.
+constexpr std::size_t maxFileBytes = 16 << 20;
+constexpr std::size_t maxQuotedBytes = 60;
+
+// At most the first maxQuotedBytes of text, cut at a character's start.
+std::string Excerpt(std::string_view text) {
+  if (text.size() <= maxQuotedBytes) {
+    return std::string(text);
+  }
+  std::size_t cut = maxQuotedBytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) {
+    --cut;
+  }
+  return std::string(text.substr(0, cut)) + "...";
+}
 
 std::string Join(const std::string& path, std::string_view key) {
   return path.empty() ? std::string(key) : path + "." + std::string(key);
@@ -52,8 +73,8 @@ class Reader {
   [[noreturn]] void Fail(const toml::source_region& where, const std::string& key,
                          const std::string& message) const {
     std::ostringstream text;
-    text << fileName_ << ":" << where.begin.line << ":" << where.begin.column << ": " << key << ": "
-         << message;
+    text << fileName_ << ":" << where.begin.line << ":" << where.begin.column << ": "
+         << Excerpt(key) << ": " << message;
     throw ScenarioError(text.str());
   }
 
@@ -301,7 +322,7 @@ int KeyCode(const Reader& in, const toml::table& table, const std::string& path)
     }
   }
   in.Fail(table.get("key")->source(), Join(path, "key"),
-          "unknown key \"" + name + "\" (F3, F4, TAB or RIGHT_MOUSE)");
+          "unknown key \"" + Excerpt(name) + "\" (F3, F4, TAB or RIGHT_MOUSE)");
 }
 
 void ReadInput(const Reader& in, const toml::table& file, Scenario& scenario) {
@@ -361,13 +382,14 @@ void ReadChanges(const Reader& in, const toml::table& file, Scenario& scenario) 
 }  // namespace
 
 Scenario ParseScenario(std::string_view text, std::string_view fileName) {
+  CheckKeyNesting(text, fileName);
   toml::table file;
   try {
     file = toml::parse(text, fileName);
   } catch (const toml::parse_error& error) {
     std::ostringstream message;
     message << fileName << ":" << error.source().begin.line << ":" << error.source().begin.column
-            << ": " << error.description();
+            << ": " << Excerpt(error.description());
     throw ScenarioError(message.str());
   }
   Reader in(fileName);
@@ -384,13 +406,24 @@ Scenario ParseScenario(std::string_view text, std::string_view fileName) {
 }
 
 Scenario LoadScenario(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
+  auto cannotRead = [&path](const std::string& reason) {
+    return ScenarioError(path.string() + ": cannot read the scenario file: " + reason);
+  };
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.string().c_str(), "rb"),
+                                                       std::fclose);
   if (!file) {
-    throw ScenarioError(path.string() + ": cannot read the scenario file");
+    throw cannotRead(std::strerror(errno));
   }
-  std::ostringstream text;
-  text << file.rdbuf();
-  return ParseScenario(text.str(), path.string());
+  // One byte more than allowed tells a file that is too large.
+  std::string text(maxFileBytes + 1, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), file.get()));
+  if (std::ferror(file.get())) {
+    throw cannotRead(std::strerror(errno));
+  }
+  if (text.size() > maxFileBytes) {
+    throw cannotRead("larger than " + std::to_string(maxFileBytes >> 20) + " MiB");
+  }
+  return ParseScenario(text, path.string());
 }
 
 }  // namespace sim
