@@ -41,9 +41,11 @@ dll: setup
 	@cp docs/install.txt dist/INSTALL.txt
 	@echo "dist/halvenor.dll built; dist/INSTALL.txt says where it goes"
 
-# The fuzzer for FUZZ_SECONDS (default ten minutes); its figures go to docs/robustness.md.
+# The fuzzers named in FUZZERS (host, scenario; default both), each for
+# FUZZ_SECONDS (default ten minutes); their figures go to docs/robustness.md.
 FUZZ_SECONDS ?= 600
+FUZZERS ?= host scenario
 fuzz: setup
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz $(parallel)
-	@FUZZ_SECONDS=$(FUZZ_SECONDS) tests/robustness/fuzz.sh
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZERS="$(FUZZERS)" tests/robustness/fuzz.sh

@@ -25,7 +25,7 @@ set(simWorldSources
   world/World.cpp
   world/WorldNatives.cpp
   world/ScenarioFile.cpp
-  world/KeyNesting.cpp
+  world/TomlPrescan.cpp
   trace/TraceLines.cpp
   trace/TraceFile.cpp)
 set(simRunSources run/ScenarioRun.cpp run/RunReport.cpp run/OutputFolder.cpp run/RunGuard.cpp)

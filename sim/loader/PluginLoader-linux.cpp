@@ -14,9 +14,9 @@ constexpr unsigned long dllProcessDetach = 0;
 constexpr unsigned long dllProcessAttach = 1;
 
 // An exception out of DllMain ends the process, as it would the game's.
-void Notify(int (*dllMain)(void*, unsigned long, void*), void* library,
-            unsigned long reason) noexcept {
-  dllMain(library, reason, nullptr);
+template <typename DllMainFunction>
+void Notify(DllMainFunction dllMain, void* library, unsigned long reason) noexcept {
+  dllMain(static_cast<HINSTANCE__*>(library), reason, nullptr);
 }
 
 }  // namespace

@@ -23,16 +23,17 @@ namespace {
 // and a path written only while no fault can be reported from it.
 struct Notes {
   std::atomic<Phase> phase{Phase::Host};
-  std::atomic<std::uint64_t> frame{0};
-  std::atomic<std::int64_t> enteredAtMs{0};
+  // 32 bits, lock-free on every i386: frames are at most 10^8, and times are
+  // only ever subtracted, modulo 2^32.
+  std::atomic<std::uint32_t> frame{0};
+  std::atomic<std::uint32_t> enteredAtMs{0};
   std::atomic<const NativeInfo*> native{nullptr};
   std::atomic<std::uint32_t> nativeHash{0};
   std::atomic<bool> anyNative{false};
   std::atomic<bool> building{false};
   char buildingPath[4096] = {};
 };
-static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
-static_assert(std::atomic<std::int64_t>::is_always_lock_free);
+static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
 
 Notes notes;
 // Held while the output is put in place, and by every fault but a crash before
@@ -41,14 +42,14 @@ std::recursive_mutex ending;
 
 constexpr std::size_t maxQuoted = 80;
 
-std::int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+std::uint32_t NowMs() {
+  return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
 }
 
 void AddWhere(ReportLine& line) {
-  std::uint64_t frame = notes.frame.load();
+  std::uint32_t frame = notes.frame.load();
   switch (notes.phase.load()) {
     case Phase::Load:
       line.Add(" while the plug-in loaded (DllMain)");
@@ -122,14 +123,14 @@ std::string DescribeCurrentException() {
 }
 
 [[noreturn]] void Watch(double limitSeconds) {
-  const auto limitMs = static_cast<std::int64_t>(limitSeconds * 1000.0);
-  const auto poll = std::chrono::milliseconds(std::clamp<std::int64_t>(limitMs / 10, 1, 100));
+  const auto limitMs = static_cast<std::uint32_t>(limitSeconds * 1000.0);
+  const auto poll = std::chrono::milliseconds(std::clamp<std::uint32_t>(limitMs / 10, 1, 100));
   for (;;) {
     std::this_thread::sleep_for(poll);
     if (notes.phase.load() == Phase::Host) {
       continue;
     }
-    if (NowMs() - notes.enteredAtMs.load() > limitMs) {
+    if (static_cast<std::uint32_t>(NowMs() - notes.enteredAtMs.load()) > limitMs) {
       std::string seconds = std::to_string(limitSeconds);
       seconds.erase(seconds.find_last_not_of('0') + 1);
       if (seconds.back() == '.') {
@@ -200,7 +201,7 @@ void Install(double frameTimeoutSeconds) {
 }
 
 void EnterPlugin(Phase phase, std::uint64_t frame) {
-  notes.frame.store(frame);
+  notes.frame.store(static_cast<std::uint32_t>(std::min<std::uint64_t>(frame, UINT32_MAX)));
   notes.enteredAtMs.store(NowMs());
   notes.phase.store(phase);
 }

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "sim/world/KeyNesting.h"
+#include "sim/world/TomlPrescan.h"
 
 namespace sim {
 
@@ -26,16 +26,25 @@ static_assert(maxKeyNesting == TOML_MAX_NESTED_VALUES);
 constexpr std::size_t maxFileBytes = 16 << 20;
 constexpr std::size_t maxQuotedBytes = 60;
 
-// At most the first maxQuotedBytes of text, cut at a character's start.
+// At most the first maxQuotedBytes of text, cut at a character's start, with
+// control characters written as \xNN so that the message stays one line.
 std::string Excerpt(std::string_view text) {
-  if (text.size() <= maxQuotedBytes) {
-    return std::string(text);
-  }
-  std::size_t cut = maxQuotedBytes;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) {
+  std::size_t cut = std::min(text.size(), maxQuotedBytes);
+  while (cut < text.size() && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) {
     --cut;
   }
-  return std::string(text.substr(0, cut)) + "...";
+  std::string excerpt;
+  for (char c : text.substr(0, cut)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+      excerpt += escaped;
+    } else {
+      excerpt += c;
+    }
+  }
+  return cut < text.size() ? excerpt + "..." : excerpt;
 }
 
 std::string Join(const std::string& path, std::string_view key) {
@@ -382,7 +391,7 @@ void ReadChanges(const Reader& in, const toml::table& file, Scenario& scenario) 
 }  // namespace
 
 Scenario ParseScenario(std::string_view text, std::string_view fileName) {
-  CheckKeyNesting(text, fileName);
+  PrescanToml(text, fileName);
   toml::table file;
   try {
     file = toml::parse(text, fileName);

@@ -1,64 +1,57 @@
 #!/usr/bin/env bash
-# Runs the fuzzer for FUZZ_SECONDS (default 600) from the kept corpus and
-# writes its figures to docs/robustness.md. New inputs go to build/fuzz/corpus;
-# an input that breaks a promise goes to build/fuzz/crashes and fails the run.
+# Runs each fuzzer named in FUZZERS (default "host scenario") for FUZZ_SECONDS
+# (default 600) from its kept corpus and puts its figures in docs/robustness.md,
+# between that fuzzer's markers. New inputs go to build/fuzz/corpus-NAME; an
+# input that breaks a promise goes to build/fuzz/crashes-NAME and fails the run.
 set -euo pipefail
 
 seconds=${FUZZ_SECONDS:-600}
+fuzzers=${FUZZERS:-host scenario}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$root/build/fuzz
-fuzzer=$build/bin/halvenor-fuzz
-work=$build/corpus
-crashes=$build/crashes
-log=$build/fuzz.log
 report=$root/docs/robustness.md
 
-mkdir -p "$work" "$crashes"
-cp -n "$root"/tests/corpus/* "$work"/
-crashesBefore=$(find "$crashes" -type f | wc -l)
+# name | fuzzer | kept corpus | libFuzzer's options for it
+declare -A program=([host]=halvenor-fuzz [scenario]=halvenor-scenario-fuzz)
+declare -A kept=([host]=tests/corpus [scenario]=tests/scenario-corpus)
+declare -A options=([host]="-max_len=4096 -len_control=10" [scenario]="-max_len=8192 -dict=$root/tests/robustness/scenario.dict")
 
-echo "fuzz: running for ${seconds}s; log in ${log#"$root"/}"
+# Replaces the lines between "<!-- figures NAME -->" and "<!-- end figures NAME -->".
+put_figures() {
+  local name=$1 table=$2
+  awk -v start="<!-- figures $name -->" -v end="<!-- end figures $name -->" -v table="$table" '
+    $0 == start { print; while ((getline line < table) > 0) print line; skipping = 1; next }
+    $0 == end { skipping = 0 }
+    !skipping { print }' "$report" >"$report.new"
+  mv "$report.new" "$report"
+}
+
 status=0
-"$fuzzer" -max_total_time="$seconds" -max_len=4096 -len_control=10 -timeout=30 \
-  -print_final_stats=1 -artifact_prefix="$crashes/" "$work" >"$log" 2>&1 || status=$?
+for name in $fuzzers; do
+  work=$build/corpus-$name
+  crashes=$build/crashes-$name
+  log=$build/fuzz-$name.log
+  mkdir -p "$work" "$crashes"
+  cp -n "$root/${kept[$name]}"/* "$work"/
+  crashesBefore=$(find "$crashes" -type f | wc -l)
 
-stat() { awk -v key="stat::$1:" '$1 == key { print $2 }' "$log"; }
-last=$(grep -E '^#[0-9]+.*cov: ' "$log" | tail -1)
-field() { sed -nE "s/.* $1: ([0-9]+).*/\1/p" <<<"$last"; }
-counters=$(sed -nE 's/.*\(([0-9]+) inline 8-bit counters\).*/\1/p' "$log" |
-  awk '{ sum += $1 } END { print sum }')
-crashesFound=$(($(find "$crashes" -type f | wc -l) - crashesBefore))
-verdict="found nothing"
-[[ $status -eq 0 ]] || verdict="stopped with status $status: see ${log#"$root"/}"
+  echo "fuzz: running the $name fuzzer for ${seconds}s; log in ${log#"$root"/}"
+  runStatus=0
+  # shellcheck disable=SC2086
+  "$build/bin/${program[$name]}" -max_total_time="$seconds" ${options[$name]} -timeout=30 \
+    -print_final_stats=1 -artifact_prefix="$crashes/" "$work" >"$log" 2>&1 || runStatus=$?
 
-cat >"$report" <<DOC
-# Robustness
+  stat() { awk -v key="stat::$1:" '$1 == key { print $2 }' "$log"; }
+  last=$(grep -E '^#[0-9]+.*cov: ' "$log" | tail -1)
+  field() { sed -nE "s/.* $1: ([0-9]+).*/\1/p" <<<"$last"; }
+  counters=$(sed -nE 's/.*\(([0-9]+) inline 8-bit counters\).*/\1/p' "$log" |
+    awk '{ sum += $1 } END { print sum }')
+  crashesFound=$(($(find "$crashes" -type f | wc -l) - crashesBefore))
+  verdict="found nothing"
+  [[ $runStatus -eq 0 ]] || verdict="stopped with status $runStatus: see ${log#"$root"/}"
 
-The fuzzer (\`make fuzz\`, built by the \`fuzz\` preset: clang, 32-bit,
-libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer) runs the
-plug-in's code under a substitute host whose behaviour the input decides,
-frame by frame: the key states (F4, TAB, right mouse button, F3), how far the
-game's timers advance, and, for every native call, the vector fix-ups the host
-reports (0 to 255, the record's four targets valid) and each value it hands
-back: the ordinary one, 0, a negative, a huge value, NaN, an infinity, or
-nothing at all. The input also names the frame at which the host ends the
-thread.
-
-After every native call and every frame it checks that the special meter
-stays in (-0.7, 100.1), that abilityActive is 0 or 1, that each pass starts
-with switchStage 0 to 7, that no native is called once IsThreadAlive has
-answered false, and that every stage change of the switch sequence starts a
-flash; and, while the host answers finite positions and its own advancing
-timer A, that each switch sequence ends within a bounded number of frames and
-leaves time scale 1.0, no screen filter, scripted cameras off and its camera
-released.
-
-The inputs kept in \`tests/corpus\` are replayed by \`make test\`
-(\`corpus_replay_tests\`, plain and sanitized builds). Run longer or shorter
-with \`make fuzz FUZZ_SECONDS=...\`.
-
-## Latest run
-
+  table=$(mktemp)
+  cat >"$table" <<DOC
 | figure | value |
 |---|---|
 | date (UTC) | $(date -u '+%Y-%m-%d %H:%M') |
@@ -72,5 +65,9 @@ with \`make fuzz FUZZ_SECONDS=...\`.
 | inputs that broke a promise | ${crashesFound} |
 | verdict | ${verdict} |
 DOC
-echo "fuzz: ${verdict}; figures in ${report#"$root"/}"
+  put_figures "$name" "$table"
+  rm -f "$table"
+  echo "fuzz: the $name fuzzer ${verdict}; figures in ${report#"$root"/}"
+  [[ $runStatus -eq 0 ]] || status=$runStatus
+done
 exit "$status"

@@ -171,6 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"[run]\nseed = -1\n",
                 "bad.toml:2:8: run.seed: must be from 0 to 4294967295, not -1"},
         BadFile{"[run]\nlength = 3\n", "bad.toml:2:1: run.length: unknown key"},
+        // The TOML reader's test for Unicode spaces reaches an unreachable point for some letters.
+        BadFile{"\"caf\xc3\xa9\" = 1\n",
+                "bad.toml:1:5: a byte beyond ASCII outside a comment (scenario files are ASCII)"},
         BadFile{"colour = 1\n", "bad.toml:1:1: colour: unknown key"},
         BadFile{"run = 5\n", "bad.toml:1:7: run: expected a table ([run])"},
         BadFile{"[player]\nposition = [1.0, 2.0]\n",

@@ -1,4 +1,4 @@
-#include "sim/world/KeyNesting.h"
+#include "sim/world/TomlPrescan.h"
 
 #include <sstream>
 #include <string>
@@ -10,17 +10,22 @@ namespace sim {
 
 namespace {
 
+constexpr const char* beyondAscii =
+    "a byte beyond ASCII outside a comment (scenario files are ASCII)";
+
 // Counts, outside strings and comments, the dots of the key being read and the
 // depth of the brackets around it. A value counts the dot of a float at most,
 // since each ',' and line starts a new key.
-class NestingScan {
+class Prescan {
  public:
-  NestingScan(std::string_view text, std::string_view fileName)
-      : text_(text), fileName_(fileName) {}
+  Prescan(std::string_view text, std::string_view fileName) : text_(text), fileName_(fileName) {}
 
   void Run() {
     while (at_ < text_.size()) {
       char c = text_[at_];
+      if (static_cast<unsigned char>(c) >= 0x80) {
+        Fail(beyondAscii);
+      }
       if (c == '"' || c == '\'') {
         SkipString(c);
       } else if (c == '#') {
@@ -60,12 +65,15 @@ class NestingScan {
         return;
     }
     if (enclosing_ + dots_ > maxKeyNesting) {
-      std::ostringstream message;
-      message << fileName_ << ":" << line_ << ":" << column_
-              << ": exceeded maximum nested value depth of " << maxKeyNesting
-              << " (dotted keys, table headers and brackets)";
-      throw ScenarioError(message.str());
+      Fail("exceeded maximum nested value depth of " + std::to_string(maxKeyNesting) +
+           " (dotted keys, table headers and brackets)");
     }
+  }
+
+  [[noreturn]] void Fail(const std::string& reason) const {
+    std::ostringstream message;
+    message << fileName_ << ":" << line_ << ":" << column_ << ": " << reason;
+    throw ScenarioError(message.str());
   }
 
   bool At(std::string_view what) const { return text_.substr(at_, what.size()) == what; }
@@ -85,8 +93,12 @@ class NestingScan {
       if (closing.size() == 1 && text_[at_] == '\n') {
         return;
       }
+      // An escaped character is passed over with its backslash.
       if (quote == '"' && text_[at_] == '\\') {
         Advance();
+      }
+      if (at_ < text_.size() && static_cast<unsigned char>(text_[at_]) >= 0x80) {
+        Fail(beyondAscii);
       }
       Advance();
     }
@@ -119,8 +131,8 @@ class NestingScan {
 
 }  // namespace
 
-void CheckKeyNesting(std::string_view text, std::string_view fileName) {
-  NestingScan(text, fileName).Run();
+void PrescanToml(std::string_view text, std::string_view fileName) {
+  Prescan(text, fileName).Run();
 }
 
 }  // namespace sim
