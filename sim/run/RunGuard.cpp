@@ -23,10 +23,10 @@ namespace {
 // and a path written only while no fault can be reported from it.
 struct Notes {
   std::atomic<Phase> phase{Phase::Host};
-  // 32 bits, lock-free on every i386: frames are at most 10^8, and times are
-  // only ever subtracted, modulo 2^32.
+  // 32 bits, lock-free on every i386: frames are at most 10^8.
   std::atomic<std::uint32_t> frame{0};
-  std::atomic<std::uint32_t> enteredAtMs{0};
+  // Counts the plug-in's entries, so that the watchdog tells one frame from the next.
+  std::atomic<std::uint32_t> entries{0};
   std::atomic<const NativeInfo*> native{nullptr};
   std::atomic<std::uint32_t> nativeHash{0};
   std::atomic<bool> anyNative{false};
@@ -41,12 +41,6 @@ Notes notes;
 std::recursive_mutex ending;
 
 constexpr std::size_t maxQuoted = 80;
-
-std::uint32_t NowMs() {
-  return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::steady_clock::now().time_since_epoch())
-                                        .count());
-}
 
 void AddWhere(ReportLine& line) {
   std::uint32_t frame = notes.frame.load();
@@ -122,15 +116,30 @@ std::string DescribeCurrentException() {
   EndWithMessage(DescribeCurrentException(), exitThrew);
 }
 
+// Adds up the time the plug-in has held the thread since it last entered,
+// counting no more than two polls for one: a process stopped (SIGSTOP, a
+// debugger, a suspended machine) has not been kept waiting by the plug-in.
 [[noreturn]] void Watch(double limitSeconds) {
-  const auto limitMs = static_cast<std::uint32_t>(limitSeconds * 1000.0);
-  const auto poll = std::chrono::milliseconds(std::clamp<std::uint32_t>(limitMs / 10, 1, 100));
+  using Clock = std::chrono::steady_clock;
+  const auto limit = std::chrono::duration<double>(limitSeconds);
+  const auto poll =
+      std::clamp<Clock::duration>(std::chrono::duration_cast<Clock::duration>(limit / 10),
+                                  std::chrono::milliseconds(1), std::chrono::milliseconds(100));
+  std::uint32_t entry = notes.entries.load();
+  Clock::duration held{};
+  Clock::time_point last = Clock::now();
   for (;;) {
     std::this_thread::sleep_for(poll);
-    if (notes.phase.load() == Phase::Host) {
+    const Clock::time_point now = Clock::now();
+    const Clock::duration passed = std::min<Clock::duration>(now - last, 2 * poll);
+    last = now;
+    if (notes.phase.load() == Phase::Host || notes.entries.load() != entry) {
+      entry = notes.entries.load();
+      held = {};
       continue;
     }
-    if (static_cast<std::uint32_t>(NowMs() - notes.enteredAtMs.load()) > limitMs) {
+    held += passed;
+    if (held > limit) {
       std::string seconds = std::to_string(limitSeconds);
       seconds.erase(seconds.find_last_not_of('0') + 1);
       if (seconds.back() == '.') {
@@ -202,7 +211,7 @@ void Install(double frameTimeoutSeconds) {
 
 void EnterPlugin(Phase phase, std::uint64_t frame) {
   notes.frame.store(static_cast<std::uint32_t>(std::min<std::uint64_t>(frame, UINT32_MAX)));
-  notes.enteredAtMs.store(NowMs());
+  notes.entries.fetch_add(1);
   notes.phase.store(phase);
 }
 

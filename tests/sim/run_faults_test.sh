@@ -99,6 +99,21 @@ for signal in INT TERM HUP; do
   expect_failure "SIG$signal" $((128 + $(kill -l "$signal"))) "interrupted by SIG$signal" $status
 done
 
+# A run stopped (SIGSTOP, a debugger) longer than the frame time limit has not
+# been kept waiting by its plug-in: after SIGCONT it goes on until interrupted.
+earlier
+"$sim" "${endless[@]}" --frame-timeout 1 >"$work/stdout" 2>"$work/stderr" </dev/null &
+pid=$!
+for _ in $(seq 100); do [[ -n $(leftovers) ]] && break; sleep 0.05; done
+kill -s STOP "$pid"
+sleep 2.5
+kill -s CONT "$pid"
+sleep 0.5
+kill -s INT "$pid"
+wait "$pid"
+status=$?
+expect_failure "a stop longer than the frame time limit" 130 "interrupted by SIGINT" $status
+
 # SIGKILL leaves the run's private folder; the next run into DIR clears it.
 earlier
 "$sim" "${endless[@]}" >/dev/null 2>&1 </dev/null &
