@@ -11,7 +11,7 @@ native=(
 )
 i386=(
   libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
-  libboost-context-dev:i386 wine32:i386
+  libboost-context-dev:i386 wine32:i386 libzstd-dev:i386
 )
 
 missing=()

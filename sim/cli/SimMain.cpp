@@ -1,12 +1,16 @@
 // halvenor-sim: runs the plug-in in the substitute host through a scenario and
-// writes what happened as a trace and pictures.
+// writes what happened as a trace and pictures; compares traces.
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "sim/cli/ExitStatus.h"
 #include "sim/cli/ProgressBar.h"
+#include "sim/cli/TraceCommands.h"
 #include "sim/loader/PluginLoader.h"
 #include "sim/run/RunReport.h"
 #include "sim/run/ScenarioRun.h"
@@ -15,18 +19,24 @@
 namespace {
 
 constexpr std::uint64_t maxFrames = 100'000'000;
-constexpr int usageOrRunError = 2;
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "halvenor-sim: %s\n", message.c_str());
-  return usageOrRunError;
+// "diff " when the command line got as far as naming the diff command; empty before.
+std::string ChosenCommand(const CLI::App& app) {
+  for (const CLI::App* command : app.get_subcommands({})) {
+    if (command->parsed()) {
+      return command->get_name() + " ";
+    }
+  }
+  return "";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Runs the Halvenor plug-in in the substitute host through a scenario.",
-               "halvenor-sim"};
+  CLI::App app{
+      "Runs the Halvenor plug-in in the substitute host through scenarios and compares their "
+      "traces.",
+      "halvenor-sim"};
   app.require_subcommand(1);
   CLI::App* run = app.add_subcommand(
       "run", "Run SCENARIO; write DIR/trace.jsonl and pictures; print a summary");
@@ -56,13 +66,18 @@ int main(int argc, char** argv) {
   run->add_option("--plugin", plugin, "plug-in shared object to run")
       ->type_name("PATH")
       ->capture_default_str();
+  std::shared_ptr<sim::TraceCommands> traceCommands = sim::AddTraceCommands(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() == 0) {
       return app.exit(error);
     }
-    return Fail(std::string(error.what()) + " (see halvenor-sim run --help)");
+    return sim::ReportTrouble(std::string(error.what()) + " (see halvenor-sim " +
+                              ChosenCommand(app) + "--help)");
+  }
+  if (std::optional<int> status = sim::RunChosenTraceCommand(*traceCommands)) {
+    return *status;
   }
   settings.outDir = outDir;
   settings.plugin = plugin;
@@ -82,6 +97,6 @@ int main(int argc, char** argv) {
     sim::PrintRunReport(stdout, scenarioPath, settings, summary);
     return 0;
   } catch (const std::exception& error) {
-    return Fail(error.what());
+    return sim::ReportTrouble(error.what());
   }
 }
