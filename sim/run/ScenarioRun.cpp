@@ -9,6 +9,7 @@
 #include "sim/render/Pictures.h"
 #include "sim/scripthook/Host.h"
 #include "sim/trace/TraceFile.h"
+#include "sim/trace/TraceHeader.h"
 #include "sim/trace/TraceLines.h"
 #include "sim/world/World.h"
 #include "sim/world/WorldNatives.h"
@@ -72,6 +73,8 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
   }
   if (settings.trace) {
     trace.emplace(settings.outDir / "trace.jsonl");
+    trace->WriteLine(
+        TraceHeaderLine(CurrentTraceHeader(settings.frames, scenario.frameMs, std::nullopt)));
   }
   if (settings.pictures) {
     pictures.emplace(settings.outDir, settings.frames, settings.pictureEvery);
