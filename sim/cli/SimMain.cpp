@@ -55,6 +55,9 @@ int main(int argc, char** argv) {
       ->capture_default_str()
       ->check(CLI::Range(std::uint64_t{0}, maxFrames));
   run->add_flag("--no-trace", noTrace, "write no trace.jsonl");
+  run->add_flag("--compress", settings.compress,
+                "write the trace as DIR/trace.jsonl.zst, zstd-compressed, in place of "
+                "DIR/trace.jsonl");
   run->add_flag("--no-pictures", noPictures, "write no frames, sheet.png or timeline.png");
   run->add_option("--plugin", plugin, "plug-in shared object to run")
       ->type_name("PATH")

@@ -48,6 +48,10 @@ void Count(const Event& event, RunSummary& summary) {
 
 }  // namespace
 
+std::filesystem::path TracePath(const RunSettings& settings) {
+  return settings.outDir / (settings.compress ? "trace.jsonl.zst" : "trace.jsonl");
+}
+
 RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
                        const RunProgress& progress) {
   auto start = std::chrono::steady_clock::now();
@@ -72,7 +76,7 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
     CreateOutDir(settings.outDir);
   }
   if (settings.trace) {
-    trace.emplace(settings.outDir / "trace.jsonl");
+    trace.emplace(TracePath(settings), settings.compress);
     trace->WriteLine(
         TraceHeaderLine(CurrentTraceHeader(settings.frames, scenario.frameMs, std::nullopt)));
   }
@@ -88,6 +92,7 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
     FrameSnapshot snapshot = world.EndFrame();
     if (trace) {
       trace->WriteLine(TraceLine(snapshot));
+      trace->EndOfTraceFrame();
     }
     if (pictures) {
       pictures->AddFrame(snapshot);
