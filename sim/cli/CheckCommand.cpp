@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -16,7 +17,6 @@
 #include "sim/cli/ScenarioProcess.h"
 #include "sim/cli/ScenarioSuite.h"
 #include "sim/diff/TraceDiff.h"
-#include "sim/trace/CompressedCopy.h"
 
 namespace sim {
 
@@ -61,6 +61,22 @@ Outcome Compare(const std::filesystem::path& golden, const std::filesystem::path
   return {Verdict::Differs, "differs: " + DescribeDiffInOneLine(diff, {"golden", "run"})};
 }
 
+// Under a temporary name first, so that an interrupted update leaves the old
+// golden trace whole.
+void InstallGolden(const std::filesystem::path& trace, const std::filesystem::path& golden) {
+  std::filesystem::path temporary = golden;
+  temporary += ".part";
+  try {
+    std::filesystem::copy_file(trace, temporary, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::rename(temporary, golden);
+  } catch (const std::filesystem::filesystem_error& error) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    throw std::runtime_error("cannot write the golden trace " + golden.string() + ": " +
+                             error.code().message());
+  }
+}
+
 Outcome CheckScenario(const SuiteScenario& scenario, const CheckArguments& arguments,
                       const std::filesystem::path& scratch) {
   std::filesystem::path out = scratch / scenario.name;
@@ -68,7 +84,7 @@ Outcome CheckScenario(const SuiteScenario& scenario, const CheckArguments& argum
   if (!run.succeeded) {
     return {Verdict::Failed, "failed: " + run.failure};
   }
-  std::filesystem::path trace = out / "trace.jsonl";
+  std::filesystem::path trace = out / "trace.jsonl.zst";
   std::filesystem::path golden =
       std::filesystem::path(arguments.golden) / (scenario.name + ".jsonl.zst");
   Outcome outcome{Verdict::New, "new"};
@@ -86,7 +102,7 @@ Outcome CheckScenario(const SuiteScenario& scenario, const CheckArguments& argum
   }
   if (arguments.update) {
     try {
-      WriteCompressedCopy(trace, golden);
+      InstallGolden(trace, golden);
     } catch (const std::exception& error) {
       return {Verdict::Failed, std::string("failed: ") + error.what()};
     }

@@ -50,7 +50,8 @@ ProcessOutcome RunScenarioProcess(const std::filesystem::path& scenario,
   std::filesystem::path errors = outDir;
   errors += ".stderr";
   std::vector<std::string> arguments = {"halvenor-sim", "run",           scenario.string(),
-                                        "--out",        outDir.string(), "--no-pictures"};
+                                        "--out",        outDir.string(), "--no-pictures",
+                                        "--compress"};
   if (!plugin.empty()) {
     arguments.insert(arguments.end(), {"--plugin", plugin});
   }

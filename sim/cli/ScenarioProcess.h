@@ -13,8 +13,8 @@ struct ProcessOutcome {
   std::string failure;
 };
 
-// Runs SCENARIO with its trace into outDir (no pictures); the plug-in is the
-// built one unless `plugin` names another.
+// Runs SCENARIO with its trace into outDir/trace.jsonl.zst (no pictures); the
+// plug-in is the built one unless `plugin` names another.
 ProcessOutcome RunScenarioProcess(const std::filesystem::path& scenario,
                                   const std::filesystem::path& outDir, const std::string& plugin);
 

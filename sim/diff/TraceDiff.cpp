@@ -1,9 +1,8 @@
 #include "sim/diff/TraceDiff.h"
 
 #include <deque>
-#include <stdexcept>
 
-#include "sim/diff/TraceLineSource.h"
+#include "sim/trace/TraceReader.h"
 
 namespace sim {
 
@@ -24,12 +23,14 @@ struct TraceEvent {
 class EventStream {
  public:
   EventStream(const std::filesystem::path& path, const std::set<std::string>& only)
-      : lines_(path), only_(only) {}
+      : reader_(path), path_(path), only_(only) {}
 
   // False at the end of the trace.
   bool Next(TraceEvent& event) {
-    while (lines_.Next(event.text)) {
-      event.line = lines_.LineNumber();
+    while (std::optional<TraceReadLine> line = reader_.Next()) {
+      lastLine_ = line->number;
+      event.line = line->number;
+      event.text.assign(line->text);
       event.event = Parse(event.text);
       Place(event);
       if (Compared(event.event)) {
@@ -42,7 +43,7 @@ class EventStream {
   DivergentEvent End() const {
     DivergentEvent end;
     end.ended = true;
-    end.line = lines_.LineNumber();
+    end.line = lastLine_;
     end.frame = frame_;
     end.event = nullptr;
     return end;
@@ -89,12 +90,13 @@ class EventStream {
   }
 
   [[noreturn]] void Fail(const std::string& reason) const {
-    throw std::runtime_error(lines_.Path().string() + ":" + std::to_string(lines_.LineNumber()) +
-                             ": " + reason);
+    throw TraceReadError(path_.string() + ":" + std::to_string(lastLine_) + ": " + reason);
   }
 
-  TraceLineSource lines_;
+  TraceReader reader_;
+  std::filesystem::path path_;
   const std::set<std::string>& only_;
+  std::uint64_t lastLine_ = 0;
   std::optional<std::uint64_t> frame_;
   std::uint64_t indexInFrame_ = 0;
 };

@@ -61,8 +61,8 @@ struct DiffOptions {
   std::set<std::string> only;
 };
 
-// Throws std::runtime_error naming the file and line when a trace cannot be
-// read or a line is not a trace event.
+// Throws TraceReadError naming the file and line when a trace cannot be read,
+// is of a newer format, or has a line that is not a trace event.
 TraceDiff DiffTraces(const std::filesystem::path& a, const std::filesystem::path& b,
                      const DiffOptions& options);
 

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "sim/diff/TraceDiff.h"
-#include "sim/trace/CompressedCopy.h"
+#include "sim/trace/TraceReader.h"
+#include "sim/trace/ZstdFrames.h"
 #include "tests/support/TestFolder.h"
 
 namespace {
@@ -19,6 +20,11 @@ using ::testing::HasSubstr;
 
 const std::string header =
     R"({"event":"header","format":"halvenor-trace","version":"1.0","simulator":"1.0.0","frames":2,"frame_ms":33.333})";
+
+std::string OtherHeader(const std::string& run) {
+  return R"({"event":"header","format":"halvenor-trace","version":"1.0","simulator":"1.0.0",)" +
+         run + "}";
+}
 
 std::string Health(int frame, const char* health) {
   return R"({"frame":)" + std::to_string(frame) +
@@ -89,6 +95,19 @@ void Write(const std::filesystem::path& path, const Lines& lines) {
   for (const std::string& line : lines) {
     out << line << '\n';
   }
+}
+
+// Compressed as the run's --compress writes it: a zstd frame from each trace frame on.
+void WriteCompressed(const std::filesystem::path& path, const Lines& lines) {
+  std::ofstream out(path, std::ios::binary);
+  sim::ZstdFrames frames(out);
+  for (const std::string& line : lines) {
+    frames.Write(line + "\n");
+    if (line.find(R"("event":"frame")") != std::string::npos) {
+      frames.EndOfTraceFrame();
+    }
+  }
+  frames.Finish();
 }
 
 std::string Value(const std::optional<nlohmann::json>& value) {
@@ -213,10 +232,10 @@ TEST(TraceDiff, TheFirstTraceEndingEarlyIsADivergenceToo) {
 TEST(TraceDiff, OnlyComparesTheNamedNativesAndKeepsTheirPlaceInTheFrame) {
   halvenor_test::TestFolder folder("trace-diff");
   Write(folder.path() / "a.jsonl", Base());
-  Lines b =
-      With(With(With(With(Base(), 1, "{\"event\":\"header\",\"frames\":3}"), 2, Health(0, "130")),
-                6, Wait(0, 100)),
-           9, HealthBar(1, "0.0335", "220"));
+  Lines b = With(With(With(With(Base(), 1, OtherHeader("\"frames\":3,\"frame_ms\":33.333")), 2,
+                           Health(0, "130")),
+                      6, Wait(0, 100)),
+                 9, HealthBar(1, "0.0335", "220"));
   Write(folder.path() / "b.jsonl", b);
   sim::DiffOptions options;
   options.only = {"DRAW_RECT", "IS_WANTED_LEVEL_GREATER"};
@@ -246,10 +265,8 @@ TEST(TraceDiff, ContextHoldsTheEventsComparedJustBefore) {
 TEST(TraceDiff, CompressedTracesReadAsTheirPlainText) {
   halvenor_test::TestFolder folder("trace-diff");
   Write(folder.path() / "a.jsonl", Base());
-  Write(folder.path() / "b.jsonl", With(Base(), 13, FrameState(1, "140", "0.5")));
-  sim::WriteCompressedCopy(folder.path() / "a.jsonl", folder.path() / "a.jsonl.zst");
-  sim::WriteCompressedCopy(folder.path() / "b.jsonl", folder.path() / "b.jsonl.zst");
-  EXPECT_FALSE(std::filesystem::exists(folder.path() / "a.jsonl.zst.part"));
+  WriteCompressed(folder.path() / "a.jsonl.zst", Base());
+  WriteCompressed(folder.path() / "b.jsonl.zst", With(Base(), 13, FrameState(1, "140", "0.5")));
   EXPECT_EQ(
       Summary(sim::DiffTraces(folder.path() / "a.jsonl", folder.path() / "a.jsonl.zst", {}).first),
       "none");
@@ -283,7 +300,7 @@ TEST(TraceDiff, ALineThatIsNoTraceEventIsNamedByFileAndLine) {
     try {
       sim::DiffTraces(folder.path() / "a.jsonl", folder.path() / "b.jsonl", {});
       ADD_FAILURE() << c.name << ": no error";
-    } catch (const std::runtime_error& error) {
+    } catch (const sim::TraceReadError& error) {
       EXPECT_THAT(error.what(), HasSubstr(c.message)) << c.name;
     }
   }
@@ -292,28 +309,26 @@ TEST(TraceDiff, ALineThatIsNoTraceEventIsNamedByFileAndLine) {
 TEST(TraceDiff, UnreadableTracesAreNamed) {
   halvenor_test::TestFolder folder("trace-diff");
   Write(folder.path() / "a.jsonl", Base());
-  Write(folder.path() / "c.jsonl", Base());
-  sim::WriteCompressedCopy(folder.path() / "c.jsonl", folder.path() / "c.jsonl.zst");
-  std::filesystem::resize_file(folder.path() / "c.jsonl.zst",
-                               std::filesystem::file_size(folder.path() / "c.jsonl.zst") / 2);
-  std::ofstream(folder.path() / "plain.zst") << header << '\n';
+  Write(
+      folder.path() / "newer.jsonl",
+      With(
+          Base(), 1,
+          R"({"event":"header","format":"halvenor-trace","version":"2.0","simulator":"2.0.0","frames":2,"frame_ms":33.333})"));
+  WriteCompressed(folder.path() / "cut.jsonl.zst", Base());
+  std::filesystem::resize_file(folder.path() / "cut.jsonl.zst",
+                               std::filesystem::file_size(folder.path() / "cut.jsonl.zst") - 8);
   const std::pair<const char*, const char*> cases[] = {
-      {"missing.jsonl", "missing.jsonl"},
-      {"c.jsonl.zst", "c.jsonl.zst"},
-      {"plain.zst", "plain.zst:1: not a zstd trace"},
+      {"missing.jsonl", "missing.jsonl: cannot read"},
+      {"newer.jsonl", "newer.jsonl:1: trace format 2.0 is newer"},
+      {"cut.jsonl.zst", "cut.jsonl.zst"},
   };
   for (const auto& [file, message] : cases) {
-    EXPECT_THROW(
-        {
-          try {
-            sim::DiffTraces(folder.path() / "a.jsonl", folder.path() / file, {});
-          } catch (const std::runtime_error& error) {
-            EXPECT_THAT(error.what(), HasSubstr(message));
-            throw;
-          }
-        },
-        std::runtime_error)
-        << file;
+    try {
+      sim::DiffTraces(folder.path() / "a.jsonl", folder.path() / file, {});
+      ADD_FAILURE() << file << ": no error";
+    } catch (const sim::TraceReadError& error) {
+      EXPECT_THAT(error.what(), HasSubstr(message)) << file;
+    }
   }
 }
 
