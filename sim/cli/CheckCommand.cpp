@@ -151,11 +151,12 @@ int Summarise(const std::vector<Outcome>& outcomes, const CheckArguments& argume
   auto differ = count(Verdict::Differs);
   auto fresh = count(Verdict::New);
   auto failed = count(Verdict::Failed);
-  std::printf("%zu scenarios: %td same, %td differ, %td failed", outcomes.size(), same, differ,
-              failed);
+  std::printf("%zu scenario%s: %td same, %td differ, %td failed", outcomes.size(),
+              outcomes.size() == 1 ? "" : "s", same, differ, failed);
   if (arguments.update) {
-    std::printf(", %td new; wrote %td golden traces into %s", fresh,
-                static_cast<std::ptrdiff_t>(outcomes.size()) - failed, arguments.golden.c_str());
+    std::ptrdiff_t written = static_cast<std::ptrdiff_t>(outcomes.size()) - failed;
+    std::printf(", %td new; wrote %td golden trace%s into %s", fresh, written,
+                written == 1 ? "" : "s", arguments.golden.c_str());
   }
   std::printf("\n");
   bool ok = failed == 0 && (arguments.update || differ == 0);
@@ -170,7 +171,7 @@ CLI::App* AddCheckCommand(CLI::App& app, CheckArguments& arguments) {
       "Run scenarios, each in a process of its own, and compare their traces with golden traces: "
       "0 all same, 1 one differs or fails, 2 trouble");
   check->add_option("SCENARIOS", arguments.scenarios, "scenario files, or folders of .toml files")
-      ->type_name("PATH...")
+      ->type_name("PATH")
       ->required();
   check->add_option("--golden", arguments.golden, "folder of the golden traces NAME.jsonl.zst")
       ->type_name("DIR")

@@ -54,11 +54,13 @@ void PrintDiff(const TraceDiff& diff) {
 CLI::App* AddDiffCommand(CLI::App& app, DiffArguments& arguments) {
   CLI::App* diff = app.add_subcommand(
       "diff",
-      "Compare two traces (plain or .zst) and report their first divergence: 0 same, 1 differ, 2 "
-      "trouble");
+      "Compare two traces (plain or .zst) event by event and report the first divergence (the "
+      "world's answer or the plug-in's request) and, after an answer, the request it caused: 0 "
+      "same, 1 differ, 2 trouble");
   diff->add_option("A", arguments.a, "the first trace")->type_name("TRACE")->required();
   diff->add_option("B", arguments.b, "the second trace")->type_name("TRACE")->required();
-  diff->add_option("--context", arguments.context, "show the N events compared before it")
+  diff->add_option("--context", arguments.context,
+                   "show the N events compared before the first divergence")
       ->type_name("N");
   diff->add_option("--only", arguments.only, "compare only the calls of these natives")
       ->type_name("NAME[,NAME...]")
