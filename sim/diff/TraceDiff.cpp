@@ -1,7 +1,9 @@
 #include "sim/diff/TraceDiff.h"
 
 #include <deque>
+#include <stdexcept>
 
+#include "sim/diff/EventFacts.h"
 #include "sim/trace/TraceReader.h"
 
 namespace sim {
@@ -12,28 +14,30 @@ using nlohmann::json;
 
 struct TraceEvent {
   std::uint64_t line = 0;
-  std::optional<std::uint64_t> frame;
-  std::uint64_t indexInFrame = 0;
   std::string text;
-  json event;
+  EventFacts facts;
+  std::uint64_t indexInFrame = 0;
+  json event;  // built only where the line differs from the other trace's
 };
 
-// A trace's events in order, each parsed and placed in its frame, leaving out
-// those the options do not compare.
+// A trace's events in order, each checked and placed in its frame, leaving
+// out those the options do not compare.
 class EventStream {
  public:
   EventStream(const std::filesystem::path& path, const std::set<std::string>& only)
       : reader_(path), path_(path), only_(only) {}
 
-  // False at the end of the trace.
-  bool Next(TraceEvent& event) {
+  // False at the end of the trace. A line byte for byte the same as the
+  // other trace's event `twin` is that event again and is not read twice.
+  bool Next(TraceEvent& event, const TraceEvent* twin) {
     while (std::optional<TraceReadLine> line = reader_.Next()) {
       lastLine_ = line->number;
       event.line = line->number;
       event.text.assign(line->text);
-      event.event = Parse(event.text);
+      event.facts = twin != nullptr && twin->text == event.text ? twin->facts : Facts(event.text);
+      event.event = nullptr;
       Place(event);
-      if (Compared(event.event)) {
+      if (Compared(event.facts)) {
         return true;
       }
     }
@@ -49,48 +53,31 @@ class EventStream {
     return end;
   }
 
+  // Every event is compared, so that each line of one trace meets the same line of the other.
+  bool ComparesAll() const { return only_.empty(); }
+
  private:
-  json Parse(const std::string& text) const {
-    json event;
+  EventFacts Facts(const std::string& text) const {
     try {
-      event = json::parse(text);
-    } catch (const json::parse_error& error) {
-      Fail("not a trace event: not JSON (column " + std::to_string(error.byte) + ")");
+      return ReadEventFacts(text);
+    } catch (const std::invalid_argument& error) {
+      throw TraceReadError(path_.string() + ":" + std::to_string(lastLine_) +
+                           ": not a trace event: " + error.what());
     }
-    if (!event.is_object() || !event.contains("event") || !event["event"].is_string()) {
-      Fail("not a trace event: no \"event\" kind");
-    }
-    if (event["event"] != "header" &&
-        (!event.contains("frame") || !event["frame"].is_number_unsigned())) {
-      Fail("not a trace event: no \"frame\" number");
-    }
-    return event;
   }
 
   void Place(TraceEvent& event) {
-    if (!event.event.contains("frame")) {
-      event.frame.reset();
+    if (!event.facts.frame) {
       event.indexInFrame = 0;
       return;
     }
-    std::uint64_t frame = event.event["frame"].get<std::uint64_t>();
-    indexInFrame_ = frame_ == frame ? indexInFrame_ + 1 : 0;
-    frame_ = frame;
-    event.frame = frame;
+    indexInFrame_ = frame_ == event.facts.frame ? indexInFrame_ + 1 : 0;
+    frame_ = event.facts.frame;
     event.indexInFrame = indexInFrame_;
   }
 
-  bool Compared(const json& event) const {
-    if (only_.empty()) {
-      return true;
-    }
-    auto name = event.find("name");
-    return event["event"] == "native" && name != event.end() && name->is_string() &&
-           only_.contains(name->get<std::string>());
-  }
-
-  [[noreturn]] void Fail(const std::string& reason) const {
-    throw TraceReadError(path_.string() + ":" + std::to_string(lastLine_) + ": " + reason);
+  bool Compared(const EventFacts& facts) const {
+    return only_.empty() || (facts.name && only_.contains(*facts.name));
   }
 
   TraceReader reader_;
@@ -101,10 +88,18 @@ class EventStream {
   std::uint64_t indexInFrame_ = 0;
 };
 
+// The line has been checked as JSON already.
+void Build(TraceEvent& event) {
+  if (event.event.is_null()) {
+    event.event = json::parse(event.text);
+  }
+}
+
 DivergentEvent At(TraceEvent& event, std::optional<json> value) {
+  Build(event);
   DivergentEvent at;
   at.line = event.line;
-  at.frame = event.frame;
+  at.frame = event.facts.frame;
   at.indexInFrame = event.indexInFrame;
   at.text = std::move(event.text);
   at.event = std::move(event.event);
@@ -122,8 +117,8 @@ class Comparison {
   // where one trace ends before the other; none when both end together.
   std::optional<Divergence> Next(bool requestsOnly) {
     for (;;) {
-      bool moreA = a_.Next(eventA_);
-      bool moreB = b_.Next(eventB_);
+      bool moreA = a_.Next(eventA_, nullptr);
+      bool moreB = b_.Next(eventB_, moreA && b_.ComparesAll() ? &eventA_ : nullptr);
       if (!moreA && !moreB) {
         return std::nullopt;
       }
@@ -131,6 +126,12 @@ class Comparison {
         return Divergence{Side::Request, "", moreA ? At(eventA_, {}) : a_.End(),
                           moreB ? At(eventB_, {}) : b_.End()};
       }
+      if (eventA_.text == eventB_.text) {
+        Remember(eventA_);
+        continue;
+      }
+      Build(eventA_);
+      Build(eventB_);
       std::optional<FieldDifference> field =
           requestsOnly ? FirstRequestDifference(eventA_.event, eventB_.event)
                        : FirstDifference(eventA_.event, eventB_.event);

@@ -292,6 +292,11 @@ TEST(TraceDiff, ALineThatIsNoTraceEventIsNamedByFileAndLine) {
        "b.jsonl:5: not a trace event"},
       {"not an object", With(Base(), 3, "[1,2]"), "b.jsonl:3: not a trace event"},
       {"an empty line", With(Base(), 12, ""), "b.jsonl:12: not a trace event"},
+      {"a frame that is no whole number", With(Base(), 6, R"({"frame":0.5,"event":"wait","ms":0})"),
+       "b.jsonl:6: not a trace event: no \"frame\" number"},
+      {"a frame only inside a field",
+       With(Base(), 6, R"({"event":"wait","ms":0,"view":{"frame":0}})"),
+       "b.jsonl:6: not a trace event: no \"frame\" number"},
   };
   halvenor_test::TestFolder folder("trace-diff");
   Write(folder.path() / "a.jsonl", Base());
@@ -303,6 +308,20 @@ TEST(TraceDiff, ALineThatIsNoTraceEventIsNamedByFileAndLine) {
     } catch (const sim::TraceReadError& error) {
       EXPECT_THAT(error.what(), HasSubstr(c.message)) << c.name;
     }
+  }
+}
+
+// Lines alike in both traces are looked at once: in the first.
+TEST(TraceDiff, ABrokenLineInBothTracesIsNamedInTheFirst) {
+  halvenor_test::TestFolder folder("trace-diff");
+  Lines broken = With(Base(), 9, R"({"frame":1,"event":"native","name":"DRAW_RECT")");
+  Write(folder.path() / "a.jsonl", broken);
+  Write(folder.path() / "b.jsonl", broken);
+  try {
+    sim::DiffTraces(folder.path() / "a.jsonl", folder.path() / "b.jsonl", {});
+    ADD_FAILURE() << "no error";
+  } catch (const sim::TraceReadError& error) {
+    EXPECT_THAT(error.what(), HasSubstr("a.jsonl:9: not a trace event: not JSON"));
   }
 }
 
