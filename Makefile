@@ -1,34 +1,41 @@
 # Every target installs what it needs first (./setup.sh is quiet when all is there).
 .PHONY: setup build build-asan test demo dll fuzz bench
 
+# make demo JOBS=4 builds with four jobs; empty leaves the count to the build tool.
+JOBS ?=
+parallel = $(if $(JOBS),--parallel $(JOBS))
+
 setup:
 	@./setup.sh
 
 build: setup
 	@cmake --preset linux32 >/dev/null
-	@cmake --build --preset linux32
+	@cmake --build --preset linux32 $(parallel)
 
 build-asan: setup
 	@cmake --preset asan >/dev/null
-	@cmake --build --preset asan
+	@cmake --build --preset asan $(parallel)
 
 # The whole suite twice: as built, and under AddressSanitizer and UBSan.
 test: build build-asan
-	@ctest --preset linux32
-	@ctest --preset asan
+	@ctest --preset linux32 $(parallel)
+	@ctest --preset asan $(parallel)
 
 # Benchmarks and callgrind counts; their figures go into docs/performance.md.
 bench: build
 	@./bench/run.sh
 
-# The plug-in in the substitute host through scenarios/demo.toml, into out/demo/.
-demo: build
+# The plug-in in the substitute host through scenarios/demo.toml, into out/demo/:
+# builds the simulator and the plug-in alone.
+demo: setup
+	@cmake --preset linux32 >/dev/null
+	@cmake --build --preset linux32 --target halvenor-sim halvenor $(parallel)
 	@./build/linux32/bin/halvenor-sim run scenarios/demo.toml --out out/demo
 
 # The shipped artefact: the Windows DLL and where it goes.
 dll: setup
 	@cmake --preset win32 >/dev/null
-	@cmake --build --preset win32
+	@cmake --build --preset win32 $(parallel)
 	@mkdir -p dist
 	@cp build/win32/bin/halvenor.dll dist/halvenor.dll
 	@cp docs/install.txt dist/INSTALL.txt
@@ -38,5 +45,5 @@ dll: setup
 FUZZ_SECONDS ?= 600
 fuzz: setup
 	@cmake --preset fuzz >/dev/null
-	@cmake --build --preset fuzz
+	@cmake --build --preset fuzz $(parallel)
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) tests/robustness/fuzz.sh

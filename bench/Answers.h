@@ -4,7 +4,7 @@
 // fades.
 #pragma once
 
-#include "sim/host/Host.h"
+#include "sim/scripthook/Host.h"
 
 void AnswerFromFixedWorld(sim::Host& host);
 

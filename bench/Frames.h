@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/PluginLoader.h"
-#include "sim/host/Host.h"
+#include "sim/loader/PluginLoader.h"
+#include "sim/scripthook/Host.h"
 
 enum class FrameKind { OverlayOffIdle, OverlayOn, WorstCase };
 

@@ -4,7 +4,7 @@
 #include "bench/CallPath.h"
 #include "bench/HandFilledRecord.h"
 #include "bench/Repeat.h"
-#include "sim/host/NativeCatalogue.h"
+#include "sim/scripthook/NativeCatalogue.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "bench/HostEntry.h"
-#include "sim/host/NativeCatalogue.h"
+#include "sim/scripthook/NativeCatalogue.h"
 
 constexpr NativeHash isAreaOccupiedHash = 0xc013972f;
 constexpr NativeHash getClosestCharHash = 0x19ead428;

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "sim/PluginLoader.h"
-#include "sim/cli/ScenarioRun.h"
+#include "sim/loader/PluginLoader.h"
+#include "sim/run/ScenarioRun.h"
 #include "sim/world/ScenarioFile.h"
 
 namespace {

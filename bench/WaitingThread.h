@@ -4,7 +4,7 @@
 #pragma once
 
 #include "host/ScriptHook.h"
-#include "sim/host/Host.h"
+#include "sim/scripthook/Host.h"
 
 class WaitingThread : public ScriptThread {
  public:

@@ -9,7 +9,8 @@
 #include "overlay/StatusBars.h"
 #include "overlay/WantedStars.h"
 #include "switchcam/ScreenFlash.h"
-#include "switchcam/SwitchCamera.h"
+#include "switchcam/StartSwitch.h"
+#include "switchcam/UpdateSwitch.h"
 
 void RunFrame() {
   RefreshPlayer();

@@ -1,7 +1,12 @@
 # The simulator's sources that build for Windows as they are, relative to sim/:
 # the Linux libraries (sim/CMakeLists.txt) and the Windows runner under wine
-# (sim/wine/runner) both compile them.
-set(simHostSources host/Host.cpp host/NativeCall.cpp host/NativeCatalogue.cpp host/ThreadRecords.cpp)
+# (sim/wine/runner) both compile them. Each adds its own platform halves, the
+# files named -linux and -win32.
+set(simScriptHookSources
+  scripthook/Host.cpp
+  scripthook/NativeCall.cpp
+  scripthook/NativeCatalogue.cpp
+  scripthook/ThreadRecords.cpp)
 set(simRenderSources
   render/Backdrop.cpp
   render/Canvas.cpp
@@ -22,5 +27,5 @@ set(simWorldSources
   world/ScenarioFile.cpp
   trace/TraceLines.cpp
   trace/TraceFile.cpp)
-set(simRunSources cli/ScenarioRun.cpp cli/ProgressBar.cpp cli/RunReport.cpp)
-set(simMainSource cli/SimMain.cpp)
+set(simRunSources run/ScenarioRun.cpp run/RunReport.cpp)
+set(simCliSources cli/SimMain.cpp cli/ProgressBar.cpp)

@@ -1,8 +1,8 @@
+#include "switchcam/StartSwitch.h"
 #include "host/CustomFiberThread.h"
 #include "host/Keys.h"
 #include "host/OverlayState.h"
 #include "switchcam/ScreenFlash.h"
-#include "switchcam/SwitchCamera.h"
 
 namespace {
 

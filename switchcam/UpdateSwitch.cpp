@@ -1,6 +1,6 @@
+#include "switchcam/UpdateSwitch.h"
 #include "host/OverlayState.h"
 #include "switchcam/ScreenFlash.h"
-#include "switchcam/SwitchCamera.h"
 
 namespace {
 

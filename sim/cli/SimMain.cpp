@@ -6,10 +6,10 @@
 #include <exception>
 #include <string>
 
-#include "sim/PluginLoader.h"
 #include "sim/cli/ProgressBar.h"
-#include "sim/cli/RunReport.h"
-#include "sim/cli/ScenarioRun.h"
+#include "sim/loader/PluginLoader.h"
+#include "sim/run/RunReport.h"
+#include "sim/run/ScenarioRun.h"
 #include "sim/world/ScenarioFile.h"
 
 namespace {

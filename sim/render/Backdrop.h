@@ -5,8 +5,8 @@
 // Where a view that is not a number leaves a pixel without a colour, it shows haze.
 #pragma once
 
-#include "sim/FrameSnapshot.h"
 #include "sim/render/Canvas.h"
+#include "sim/world/FrameSnapshot.h"
 
 namespace sim::render {
 

@@ -2,8 +2,8 @@
 // the game's HUD unless the plug-in hid it, then the plug-in's draws on top.
 #pragma once
 
-#include "sim/FrameSnapshot.h"
 #include "sim/render/Canvas.h"
+#include "sim/world/FrameSnapshot.h"
 
 namespace sim::render {
 

@@ -3,8 +3,8 @@
 // with health and armour bars beneath it.
 #pragma once
 
-#include "sim/FrameSnapshot.h"
 #include "sim/render/Canvas.h"
+#include "sim/world/FrameSnapshot.h"
 
 namespace sim::render {
 

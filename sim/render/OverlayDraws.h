@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/FrameSnapshot.h"
 #include "sim/render/Canvas.h"
+#include "sim/world/FrameSnapshot.h"
 
 namespace sim::render {
 

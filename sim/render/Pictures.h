@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "sim/FrameSnapshot.h"
+#include "sim/world/FrameSnapshot.h"
 
 namespace sim {
 

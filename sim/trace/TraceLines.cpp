@@ -5,7 +5,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "sim/HexWord.h"
+#include "sim/trace/HexWord.h"
 
 namespace sim {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "sim/FrameSnapshot.h"
-#include "sim/host/Events.h"
+#include "sim/scripthook/Events.h"
+#include "sim/world/FrameSnapshot.h"
 
 namespace sim {
 

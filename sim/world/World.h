@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "sim/FrameSnapshot.h"
+#include "sim/world/FrameSnapshot.h"
 #include "sim/world/Scenario.h"
 
 namespace sim {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/host/NativeCall.h"
+#include "sim/scripthook/NativeCall.h"
 #include "sim/world/World.h"
 
 namespace sim {

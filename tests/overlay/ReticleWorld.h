@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/host/Host.h"
+#include "sim/scripthook/Host.h"
 
 namespace halvenor_test {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/FrameSnapshot.h"
+#include "sim/world/FrameSnapshot.h"
 
 namespace render_test {
 

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "sim/host/Host.h"
+#include "sim/scripthook/Host.h"
 
 namespace halvenor_robust {
 

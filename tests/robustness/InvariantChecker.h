@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/host/Events.h"
+#include "sim/scripthook/Events.h"
 #include "tests/robustness/FuzzedHost.h"
 
 namespace halvenor_robust {

@@ -9,7 +9,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "sim/cli/ScenarioRun.h"
+#include "sim/run/ScenarioRun.h"
 #include "sim/world/ScenarioFile.h"
 #include "tests/support/TestFolder.h"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/host/Host.h"
+#include "sim/scripthook/Host.h"
 #include "sim/world/World.h"
 
 namespace halvenor_test {

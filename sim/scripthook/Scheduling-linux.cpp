@@ -1,0 +1,128 @@
+// The substitute host's script threads on Boost.Context fibers: each thread
+// body runs on a fiber of its own and Wait switches back to the host.
+#include <boost/context/fiber.hpp>
+#include <boost/context/fixedsize_stack.hpp>
+#include <cstring>
+
+#include "host/ScriptHook.h"
+#include "sim/scripthook/FiberSwitchNotes.h"
+#include "sim/scripthook/HostThread.h"
+
+namespace sim {
+
+namespace ctx = boost::context;
+
+struct ThreadFiber {
+  ctx::fiber body;    // the suspended thread body
+  ctx::fiber caller;  // the host, while the body runs
+  FiberSwitchNotes notes;
+};
+
+void ThreadFiberDeleter::operator()(ThreadFiber* fiber) const {
+  delete fiber;
+}
+
+namespace {
+
+constexpr std::size_t threadStackBytes = 1 << 20;
+// How many ticks a thread told to end may take to leave its body.
+constexpr int ticksToReturn = 1000;
+
+// A byte no plug-in writes on purpose: a new thread's stack is filled with it,
+// so that a local read before it is written shows up in the calls it makes
+// instead of reading as a lucky zero.
+constexpr unsigned char unwrittenStackByte = 0xcd;
+
+// The fiber's stack, filled with the pattern, its bounds noted for the sanitizer.
+struct PatternedStack {
+  ctx::fixedsize_stack stack{threadStackBytes};
+  FiberSwitchNotes* notes;
+
+  ctx::stack_context allocate() {
+    ctx::stack_context context = stack.allocate();
+    char* bottom = static_cast<char*>(context.sp) - context.size;
+    std::memset(bottom, unwrittenStackByte, context.size);
+    notes->SetBodyStack(bottom, context.size);
+    return context;
+  }
+  void deallocate(ctx::stack_context& context) noexcept { stack.deallocate(context); }
+};
+
+// The host's scheduler calls the protected RunTick through the base class.
+struct ThreadAccess : ScriptThread {
+  static void Tick(ScriptThread* thread) { (thread->*(&ThreadAccess::RunTick))(); }
+};
+
+// Boost.Context 1.74 enters an i386 fiber with its stack 8 bytes off the 16-byte
+// alignment the SysV ABI promises, and code built for SSE then faults on its
+// aligned spills: the body starts on a realigned frame.
+__attribute__((noinline, force_align_arg_pointer)) void RunAligned(
+    const std::function<void()>& body) {
+  body();
+}
+
+}  // namespace
+
+void Host::RunFrame() {
+  std::vector<ScriptThread*> threads = registered_;
+  for (ScriptThread* thread : threads) {
+    if (!Find(thread).returned) {
+      ThreadAccess::Tick(thread);
+    }
+  }
+  ++frame_;
+}
+
+void Host::OnDestroyed(ScriptThread* thread) {
+  Thread& record = Find(thread);
+  // A body still suspended is run to its end rather than abandoned on its stack.
+  record.alive = false;
+  for (int tick = 0; record.started && !record.returned && tick < ticksToReturn; ++tick) {
+    SwitchToBody(record);
+  }
+  std::erase(registered_, thread);
+  threads_.erase(thread);
+  ++lifecycle_.destroyed;
+}
+
+void Host::OnWait(ScriptThread* thread, std::uint32_t milliseconds) {
+  Thread& record = Find(thread);
+  Record(WaitEvent{frame_, milliseconds});
+  if (record.fiber && record.fiber->caller) {
+    ThreadFiber& fiber = *record.fiber;
+    fiber.notes.BodyYielding();
+    fiber.caller = std::move(fiber.caller).resume();
+    fiber.notes.BodyResumed();
+  }
+}
+
+void Host::Resume(ScriptThread* thread, const std::function<void()>& body) {
+  Thread& record = Find(thread);
+  if (record.returned) {
+    return;
+  }
+  if (!record.started) {
+    record.started = true;
+    record.fiber.reset(new ThreadFiber);
+    ThreadFiber& fiber = *record.fiber;
+    fiber.body = ctx::fiber(std::allocator_arg, PatternedStack{.notes = &fiber.notes},
+                            [&record, &fiber, body](ctx::fiber&& caller) {
+                              fiber.notes.BodyStarted();
+                              fiber.caller = std::move(caller);
+                              RunAligned(body);
+                              record.returned = true;
+                              fiber.notes.BodyEnding();
+                              return std::move(fiber.caller);
+                            });
+  }
+  SwitchToBody(record);
+}
+
+void Host::SwitchToBody(Thread& record) {
+  ThreadFiber& fiber = *record.fiber;
+  fiber.notes.HostLeaving();
+  fiber.body = std::move(fiber.body).resume();
+  fiber.notes.HostBack();
+}
+
+}  // namespace sim

@@ -1,0 +1,75 @@
+// The host's book of its script threads, whoever runs their bodies.
+#include <algorithm>
+#include <stdexcept>
+
+#include "sim/scripthook/HostThread.h"
+
+namespace sim {
+
+namespace {
+
+// A body told to end leaves at its next IsThreadAlive test; a switch start
+// waiting inside its pass needs one frame more.
+constexpr int framesToFinish = 16;
+
+}  // namespace
+
+Host::Host() = default;
+Host::~Host() = default;
+
+void Host::EndThreads() {
+  for (auto& [object, thread] : threads_) {
+    thread->alive = false;
+  }
+}
+
+bool Host::AllThreadsReturned() const {
+  return std::all_of(registered_.begin(), registered_.end(),
+                     [this](ScriptThread* thread) { return Find(thread).returned; });
+}
+
+void Host::FinishThreads() {
+  EndThreads();
+  for (int frame = 0; frame < framesToFinish && !AllThreadsReturned(); ++frame) {
+    RunFrame();
+  }
+}
+
+Host::Thread& Host::Find(ScriptThread* thread) const {
+  auto found = threads_.find(thread);
+  if (found == threads_.end()) {
+    throw std::logic_error("not a script thread of this host");
+  }
+  return *found->second;
+}
+
+void Host::OnConstructed(ScriptThread* thread) {
+  threads_[thread] = std::make_unique<Thread>();
+  ++lifecycle_.constructed;
+}
+
+void Host::OnNamed(ScriptThread* thread, const char* name) {
+  Find(thread).name = name;
+  lifecycle_.names.emplace_back(name);
+}
+
+void Host::OnRegistered(ScriptThread* thread) {
+  Find(thread);
+  if (std::find(registered_.begin(), registered_.end(), thread) == registered_.end()) {
+    registered_.push_back(thread);
+  }
+  ++lifecycle_.registered;
+}
+
+bool Host::IsAlive(ScriptThread* thread) {
+  Thread& record = Find(thread);
+  record.answeredDead = record.answeredDead || !record.alive;
+  return record.alive;
+}
+
+bool Host::AnsweredDead() const {
+  return std::any_of(threads_.begin(), threads_.end(),
+                     [](const auto& entry) { return entry.second->answeredDead; });
+}
+
+}  // namespace sim
