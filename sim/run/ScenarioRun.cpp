@@ -9,6 +9,7 @@
 #include "sim/render/Pictures.h"
 #include "sim/scripthook/Host.h"
 #include "sim/trace/TraceFile.h"
+#include "sim/trace/TraceHeader.h"
 #include "sim/trace/TraceLines.h"
 #include "sim/world/World.h"
 #include "sim/world/WorldNatives.h"
@@ -47,6 +48,10 @@ void Count(const Event& event, RunSummary& summary) {
 
 }  // namespace
 
+std::filesystem::path TracePath(const RunSettings& settings) {
+  return settings.outDir / (settings.compress ? "trace.jsonl.zst" : "trace.jsonl");
+}
+
 RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
                        const RunProgress& progress) {
   auto start = std::chrono::steady_clock::now();
@@ -71,7 +76,9 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
     CreateOutDir(settings.outDir);
   }
   if (settings.trace) {
-    trace.emplace(settings.outDir / "trace.jsonl");
+    trace.emplace(TracePath(settings), settings.compress);
+    trace->WriteLine(
+        TraceHeaderLine(CurrentTraceHeader(settings.frames, scenario.frameMs, std::nullopt)));
   }
   if (settings.pictures) {
     pictures.emplace(settings.outDir, settings.frames, settings.pictureEvery);
@@ -85,6 +92,7 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
     FrameSnapshot snapshot = world.EndFrame();
     if (trace) {
       trace->WriteLine(TraceLine(snapshot));
+      trace->EndOfTraceFrame();
     }
     if (pictures) {
       pictures->AddFrame(snapshot);
