@@ -53,12 +53,20 @@ class PrivateFolder {
   std::filesystem::path path_;
 };
 
+// Verdict::New when there is no golden trace yet.
 Outcome Compare(const std::filesystem::path& golden, const std::filesystem::path& trace) {
-  TraceDiff diff = DiffTraces(golden, trace, {});
-  if (!diff.first) {
-    return {Verdict::Same, "same"};
+  if (!std::filesystem::exists(golden)) {
+    return {Verdict::New, "no golden trace " + golden.string()};
   }
-  return {Verdict::Differs, "differs: " + DescribeDiffInOneLine(diff, {"golden", "run"})};
+  try {
+    TraceDiff diff = DiffTraces(golden, trace, {});
+    if (!diff.first) {
+      return {Verdict::Same, "same"};
+    }
+    return {Verdict::Differs, "differs: " + DescribeDiffInOneLine(diff, {"golden", "run"})};
+  } catch (const std::exception& error) {
+    return {Verdict::Failed, std::string("failed: ") + error.what()};
+  }
 }
 
 // Under a temporary name first, so that an interrupted update leaves the old
@@ -87,28 +95,20 @@ Outcome CheckScenario(const SuiteScenario& scenario, const CheckArguments& argum
   std::filesystem::path trace = out / "trace.jsonl.zst";
   std::filesystem::path golden =
       std::filesystem::path(arguments.golden) / (scenario.name + ".jsonl.zst");
-  Outcome outcome{Verdict::New, "new"};
-  try {
-    if (std::filesystem::exists(golden)) {
-      outcome = Compare(golden, trace);
-    } else if (!arguments.update) {
-      return {Verdict::Failed, "failed: no golden trace " + golden.string()};
+  Outcome outcome = Compare(golden, trace);
+  if (!arguments.update) {
+    if (outcome.verdict == Verdict::New) {
+      outcome = {Verdict::Failed, "failed: " + outcome.words};
     }
-  } catch (const std::exception& error) {
-    outcome = {Verdict::Failed, std::string("failed: ") + error.what()};
-    if (!arguments.update) {
-      return outcome;
-    }
-  }
-  if (arguments.update) {
+  } else {
     try {
       InstallGolden(trace, golden);
     } catch (const std::exception& error) {
       return {Verdict::Failed, std::string("failed: ") + error.what()};
     }
-    // A golden trace that could not be read is replaced, not a failure of the run.
-    if (outcome.verdict == Verdict::Failed) {
-      outcome = {Verdict::New, "new (the old golden trace was unreadable)"};
+    if (outcome.verdict != Verdict::Same && outcome.verdict != Verdict::Differs) {
+      // No golden trace before, or one that could not be read: the run's is the first.
+      outcome = {Verdict::New, "new"};
     }
     outcome.words += "; golden trace written";
   }

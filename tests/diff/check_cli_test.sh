@@ -84,6 +84,13 @@ check "a missing golden trace" 1 "$work/suite/alpha.toml" "$work/suite/charlie.t
 line "a missing golden trace" "charlie: failed: no golden trace $work/golden/charlie.jsonl.zst"
 line "a missing golden trace" "2 scenarios: 1 same, 0 differ, 1 failed"
 
+# A golden trace that cannot be read fails the check, and an update replaces it.
+printf 'not a trace\n' >"$work/golden/alpha.jsonl.zst"
+check "an unreadable golden trace" 1 "$work/suite/alpha.toml" --golden "$work/golden"
+grep -qE "^alpha: failed: $work/golden/alpha.jsonl.zst:1: " "$work/out" || { echo "unreadable golden: $(cat "$work/out")"; fail=1; }
+check "an unreadable golden trace updated" 0 "$work/suite/alpha.toml" --golden "$work/golden" --update
+line "an unreadable golden trace updated" "alpha: new; golden trace written"
+
 # Two shards of three scenarios: each runs its own, together all of them once.
 scenario 170 >"$work/suite/charlie.toml"
 check "restore" 0 "$work/suite" --golden "$work/golden" --update
