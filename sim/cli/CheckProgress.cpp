@@ -35,8 +35,8 @@ void CheckProgress::Finished(std::size_t index, std::string line) {
 
 void CheckProgress::DrawProgress() {
   if (terminal_ && finished_ < lines_.size()) {
-    std::fprintf(stderr, "\rchecked %zu of %zu scenarios, %zu running", finished_, lines_.size(),
-                 running_);
+    std::fprintf(stderr, "\r\033[Kchecked %zu of %zu scenarios, %zu running", finished_,
+                 lines_.size(), running_);
     std::fflush(stderr);
   }
 }

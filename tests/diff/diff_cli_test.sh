@@ -38,6 +38,9 @@ has() {
 expect "two demo runs, one compressed" 0 "$one" "$two"
 [[ -s "$work/out" || -s "$work/err" ]] && { echo "same traces printed: $(cat "$work/out" "$work/err")"; fail=1; }
 
+expect "two demo runs as JSON" 0 "$one" "$two" --json
+[[ $(cat "$work/out") == '{"same":true}' ]] || { echo "same traces as JSON: $(cat "$work/out")"; fail=1; }
+
 expect "health 130" 1 "$one" "$low"
 first=$(sed -n 1p "$work/out")
 then=$(grep '^then ' "$work/out")
