@@ -85,7 +85,7 @@ TEST_F(PicturesTest, FrameHoldsTheHealthBarAndTheArrowInTheirColours) {
   worldOnly.draws.clear();
   worldOnly.frame = 1;
   {
-    sim::PictureWriter writer(dir_, 2, 1);
+    sim::PictureWriter writer(dir_, 2, {0, 1}, {0, 1});
     writer.AddFrame(overlay);
     writer.AddFrame(worldOnly);
     writer.Finish();
@@ -114,7 +114,7 @@ TEST_F(PicturesTest, FrameHoldsTheHealthBarAndTheArrowInTheirColours) {
 
 TEST_F(PicturesTest, WritesEveryKthFrameTheSheetAndTheTimeline) {
   {
-    sim::PictureWriter writer(dir_, 12, 5);
+    sim::PictureWriter writer(dir_, 12, {0, 11}, {0, 5, 10});
     for (std::uint64_t frame = 0; frame < 12; ++frame) {
       writer.AddFrame(render_test::OverlayFrame(frame, 100, 0, 50.0f, 10.0f * frame));
     }
@@ -136,7 +136,7 @@ TEST_F(PicturesTest, WritesEveryKthFrameTheSheetAndTheTimeline) {
 
 TEST_F(PicturesTest, NoFramesWhenKIsZeroButSheetAndTimeline) {
   {
-    sim::PictureWriter writer(dir_, 3, 0);
+    sim::PictureWriter writer(dir_, 3, {0, 2}, {});
     for (std::uint64_t frame = 0; frame < 3; ++frame) {
       writer.AddFrame(render_test::OverlayFrame(frame, 100, 0, 50.0f, 0.0f));
     }
@@ -150,11 +150,11 @@ TEST_F(PicturesTest, NoFramesWhenKIsZeroButSheetAndTimeline) {
 TEST_F(PicturesTest, FolderThatIsAFileIsRefused) {
   fs::create_directories(dir_);
   std::ofstream(dir_ / "taken") << "a file";
-  EXPECT_THROW(sim::PictureWriter(dir_ / "taken", 10, 1), fs::filesystem_error);
+  EXPECT_THROW(sim::PictureWriter(dir_ / "taken", 10, {0, 9}, {0}), fs::filesystem_error);
 }
 
 TEST_F(PicturesTest, FrameThatCannotBeWrittenIsReportedByName) {
-  sim::PictureWriter writer(dir_, 4, 1);
+  sim::PictureWriter writer(dir_, 4, {0, 3}, {0, 1, 2, 3});
   fs::remove_all(dir_ / "frames");
   std::ofstream(dir_ / "frames") << "not a folder";
   try {
