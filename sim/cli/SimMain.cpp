@@ -18,6 +18,16 @@ namespace {
 constexpr std::uint64_t maxFrames = 100'000'000;
 constexpr int usageOrRunError = 2;
 
+// Digits only, few enough to fit: CLI11 would take -1 for the largest unsigned
+// number.
+const CLI::Validator frameNumber(
+    [](std::string& text) {
+      bool digits = !text.empty() && text.size() <= 19 &&
+                    text.find_first_not_of("0123456789") == std::string::npos;
+      return digits ? std::string() : "not a frame number: " + text;
+    },
+    "", "FRAME");
+
 int Fail(const std::string& message) {
   std::fprintf(stderr, "halvenor-sim: %s\n", message.c_str());
   return usageOrRunError;
@@ -57,20 +67,21 @@ int main(int argc, char** argv) {
           ->capture_default_str()
           ->check(CLI::Range(std::uint64_t{0}, maxFrames));
   std::string pictureSet;
-  run->add_option("--pictures", pictureSet,
-                  "write DIR/frames/NNNNN.png for these frames: a list of frames, ranges and "
-                  "strided ranges, such as 448-452,660,0-2400/30")
-      ->type_name("SET")
-      ->excludes(every);
+  CLI::Option* picturesOption =
+      run->add_option("--pictures", pictureSet,
+                      "write DIR/frames/NNNNN.png for these frames: a list of frames, ranges and "
+                      "strided ranges, such as 448-452,660,0-2400/30")
+          ->type_name("SET")
+          ->excludes(every);
   std::uint64_t from = 0;
   std::uint64_t to = 0;
   CLI::Option* fromOption = run->add_option(
       "--from", from,
       "write the trace, pictures, sheet and timeline from frame F on (the run still starts at 0)");
-  fromOption->type_name("F");
+  fromOption->type_name("F")->check(frameNumber);
   CLI::Option* toOption = run->add_option(
       "--to", to, "write them up to frame G, included (the run still goes on to its end)");
-  toOption->type_name("G");
+  toOption->type_name("G")->check(frameNumber);
   run->add_flag("--no-trace", noTrace, "write no trace.jsonl");
   run->add_flag("--compress", settings.compress,
                 "write the trace as DIR/trace.jsonl.zst, zstd-compressed, in place of "
@@ -88,8 +99,8 @@ int main(int argc, char** argv) {
     return Fail(std::string(error.what()) + " (see halvenor-sim run --help)");
   }
   try {
-    settings.pictureFrames = pictureSet.empty() ? sim::PictureSet::EveryKth(pictureEvery)
-                                                : sim::PictureSet::Parse(pictureSet);
+    settings.pictureFrames = picturesOption->count() > 0 ? sim::PictureSet::Parse(pictureSet)
+                                                         : sim::PictureSet::EveryKth(pictureEvery);
   } catch (const std::invalid_argument& error) {
     return Fail("--pictures " + pictureSet + ": " + error.what());
   }

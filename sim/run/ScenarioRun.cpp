@@ -73,11 +73,11 @@ FrameWindow CoveredFrames(const RunSettings& settings) {
   FrameWindow window = settings.window.value_or(run);
   std::string named =
       "frame window " + std::to_string(window.from) + " to " + std::to_string(window.to);
+  if (!run.Contains(window.from) || !run.Contains(window.to)) {
+    throw std::runtime_error(named + " goes past the run's last frame, " + std::to_string(run.to));
+  }
   if (window.from > window.to) {
     throw std::runtime_error(named + " ends before it starts");
-  }
-  if (window.to > run.to) {
-    throw std::runtime_error(named + " goes past the run's last frame, " + std::to_string(run.to));
   }
   return window;
 }

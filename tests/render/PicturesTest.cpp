@@ -134,6 +134,29 @@ TEST_F(PicturesTest, WritesEveryKthFrameTheSheetAndTheTimeline) {
   EXPECT_EQ(timeline.height, 720);
 }
 
+// Names as wide as the run's last frame, five digits at least, so that they
+// sort in frame order past frame 99999 too.
+TEST_F(PicturesTest, PictureNamesSortInFrameOrder) {
+  struct {
+    std::uint64_t runFrames;
+    std::uint64_t frame;
+    const char* name;
+  } cases[] = {{3, 2, "00002.png"},
+               {100000, 99999, "99999.png"},
+               {100001, 7, "000007.png"},
+               {200000, 150000, "150000.png"},
+               {12345678, 45, "00000045.png"}};
+  for (const auto& test : cases) {
+    fs::remove_all(dir_);
+    {
+      sim::PictureWriter writer(dir_, test.runFrames, {test.frame, test.frame}, {test.frame});
+      writer.AddFrame(render_test::OverlayFrame(test.frame, 100, 0, 50.0f, 0.0f));
+      writer.Finish();
+    }
+    EXPECT_TRUE(fs::exists(dir_ / "frames" / test.name)) << test.name;
+  }
+}
+
 TEST_F(PicturesTest, NoFramesWhenKIsZeroButSheetAndTimeline) {
   {
     sim::PictureWriter writer(dir_, 3, {0, 2}, {});
