@@ -125,8 +125,8 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
   }
   for (std::uint64_t done = 0; done < settings.frames; ++done) {
     world.BeginFrame(host.Frame());
-    for (int code : scenarioKeys) {
-      host.SetKeyDown(code, world.KeyDown(code));
+    for (const ScenarioKey& key : scenarioKeys) {
+      host.SetKeyDown(key.code, world.KeyDown(key.code));
     }
     host.RunFrame();
     FrameSnapshot snapshot = world.EndFrame();
