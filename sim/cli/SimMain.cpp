@@ -31,6 +31,16 @@ std::string ChosenCommand(const CLI::App& app) {
   return "";
 }
 
+// Digits only, few enough to fit: CLI11 would take -1 for the largest unsigned
+// number.
+const CLI::Validator frameNumber(
+    [](std::string& text) {
+      bool digits = !text.empty() && text.size() <= 19 &&
+                    text.find_first_not_of("0123456789") == std::string::npos;
+      return digits ? std::string() : "not a frame number: " + text;
+    },
+    "", "FRAME");
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,12 +68,30 @@ int main(int argc, char** argv) {
   run->add_option("--frames", settings.frames, "frames to run instead of the scenario's run.frames")
       ->type_name("N")
       ->check(CLI::Range(std::uint64_t{1}, maxFrames));
-  run->add_option("--picture-every", settings.pictureEvery,
-                  "write DIR/frames/NNNNN.png for every frame whose number is a multiple of K; 0 "
-                  "writes only the sheet and the timeline")
-      ->type_name("K")
-      ->capture_default_str()
-      ->check(CLI::Range(std::uint64_t{0}, maxFrames));
+  std::uint64_t pictureEvery = 30;
+  CLI::Option* every =
+      run->add_option("--picture-every", pictureEvery,
+                      "write DIR/frames/NNNNN.png for every frame whose number is a multiple of K; "
+                      "0 writes only the sheet and the timeline")
+          ->type_name("K")
+          ->capture_default_str()
+          ->check(CLI::Range(std::uint64_t{0}, maxFrames));
+  std::string pictureSet;
+  CLI::Option* picturesOption =
+      run->add_option("--pictures", pictureSet,
+                      "write DIR/frames/NNNNN.png for these frames: a list of frames, ranges and "
+                      "strided ranges, such as 448-452,660,0-2400/30")
+          ->type_name("SET")
+          ->excludes(every);
+  std::uint64_t from = 0;
+  std::uint64_t to = 0;
+  CLI::Option* fromOption = run->add_option(
+      "--from", from,
+      "write the trace, pictures, sheet and timeline from frame F on (the run still starts at 0)");
+  fromOption->type_name("F")->check(frameNumber);
+  CLI::Option* toOption = run->add_option(
+      "--to", to, "write them up to frame G, included (the run still goes on to its end)");
+  toOption->type_name("G")->check(frameNumber);
   run->add_flag("--no-trace", noTrace, "write no trace.jsonl");
   run->add_flag("--compress", settings.compress,
                 "write the trace as DIR/trace.jsonl.zst, zstd-compressed, in place of "
@@ -85,6 +113,12 @@ int main(int argc, char** argv) {
   if (std::optional<int> status = sim::RunChosenTraceCommand(*traceCommands)) {
     return *status;
   }
+  try {
+    settings.pictureFrames = picturesOption->count() > 0 ? sim::PictureSet::Parse(pictureSet)
+                                                         : sim::PictureSet::EveryKth(pictureEvery);
+  } catch (const std::invalid_argument& error) {
+    return sim::ReportTrouble("--pictures " + pictureSet + ": " + error.what());
+  }
   settings.outDir = outDir;
   settings.plugin = plugin;
   settings.trace = !noTrace;
@@ -93,6 +127,9 @@ int main(int argc, char** argv) {
     sim::Scenario scenario = sim::LoadScenario(scenarioPath);
     if (settings.frames == 0) {
       settings.frames = scenario.frames;
+    }
+    if (fromOption->count() > 0 || toOption->count() > 0) {
+      settings.window = sim::FrameWindow{from, toOption->count() > 0 ? to : settings.frames - 1};
     }
     sim::RunSummary summary;
     {
