@@ -26,7 +26,9 @@ set(simWorldSources
   world/WorldNatives.cpp
   world/ScenarioFile.cpp
   world/TomlPrescan.cpp
+  trace/TraceHeader.cpp
   trace/TraceLines.cpp
   trace/TraceFile.cpp)
-set(simRunSources run/ScenarioRun.cpp run/RunReport.cpp run/OutputFolder.cpp run/RunGuard.cpp)
+set(simRunSources run/ScenarioRun.cpp run/RunReport.cpp run/PictureSet.cpp run/OutputFolder.cpp
+  run/RunGuard.cpp)
 set(simCliSources cli/SimMain.cpp cli/ProgressBar.cpp)

@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "sim/loader/PluginLoader.h"
 #include "sim/render/Pictures.h"
@@ -9,6 +12,7 @@
 #include "sim/run/RunGuard.h"
 #include "sim/scripthook/Host.h"
 #include "sim/trace/TraceFile.h"
+#include "sim/trace/TraceHeader.h"
 #include "sim/trace/TraceLines.h"
 #include "sim/world/World.h"
 #include "sim/world/WorldNatives.h"
@@ -46,24 +50,65 @@ void Count(const Event& event, RunSummary& summary) {
   summary.errors += call->error.empty() ? 0 : 1;
 }
 
+void Record(const FrameSnapshot& snapshot, std::optional<TraceFile>& trace,
+            std::optional<PictureWriter>& pictures) {
+  if (trace) {
+    trace->WriteLine(TraceLine(snapshot));
+    trace->EndOfTraceFrame();
+    trace->Check();
+  }
+  if (pictures) {
+    pictures->AddFrame(snapshot);
+  }
+}
+
+std::uint64_t EventFrame(const Event& event) {
+  return std::visit([](const auto& happened) { return happened.frame; }, event);
+}
+
+// The window the settings ask for, or the whole run; throws std::runtime_error
+// for one that is not within the run.
+FrameWindow CoveredFrames(const RunSettings& settings) {
+  if (settings.frames == 0) {
+    throw std::runtime_error("a run has at least one frame");
+  }
+  FrameWindow run{0, settings.frames - 1};
+  FrameWindow window = settings.window.value_or(run);
+  std::string named =
+      "frame window " + std::to_string(window.from) + " to " + std::to_string(window.to);
+  if (!run.Contains(window.from) || !run.Contains(window.to)) {
+    throw std::runtime_error(named + " goes past the run's last frame, " + std::to_string(run.to));
+  }
+  if (window.from > window.to) {
+    throw std::runtime_error(named + " ends before it starts");
+  }
+  return window;
+}
+
 }  // namespace
+
+std::filesystem::path TracePath(const RunSettings& settings) {
+  return settings.outDir / (settings.compress ? "trace.jsonl.zst" : "trace.jsonl");
+}
 
 RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
                        const RunProgress& progress) {
   auto start = std::chrono::steady_clock::now();
+  RunSummary summary;
+  summary.window = CoveredFrames(settings);
+  const FrameWindow window = summary.window;
   HostSession session;
   Host& host = Host::Instance();
   World world(scenario);
   for (const WorldNative& native : WorldNatives(world)) {
     host.Handle(native.name, native.answer);
   }
-  RunSummary summary;
   // Outlives the files in it.
   std::optional<OutputFolder> output;
   std::optional<TraceFile> trace;
   host.onEvent = [&](const Event& event) {
     Count(event, summary);
-    if (trace) {
+    if (trace && window.Contains(EventFrame(event))) {
       trace->WriteLine(TraceLine(event));
     }
   };
@@ -76,27 +121,27 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
   output.emplace(settings.outDir);
   std::optional<PictureWriter> pictures;
   if (settings.trace) {
-    trace.emplace(output->Building() / "trace.jsonl");
+    trace.emplace(output->Building() / TracePath(settings).filename(), settings.compress);
+    trace->WriteLine(
+        TraceHeaderLine(CurrentTraceHeader(settings.frames, scenario.frameMs, settings.window)));
   }
   if (settings.pictures) {
-    pictures.emplace(output->Building(), settings.frames, settings.pictureEvery);
+    std::vector<std::uint64_t> pictureFrames = settings.pictureFrames.FramesWithin(window);
+    summary.framePictures = pictureFrames.size();
+    pictures.emplace(output->Building(), settings.frames, window, std::move(pictureFrames));
   }
   for (std::uint64_t done = 0; done < settings.frames; ++done) {
     world.BeginFrame(host.Frame());
-    for (int code : scenarioKeys) {
-      host.SetKeyDown(code, world.KeyDown(code));
+    for (const ScenarioKey& key : scenarioKeys) {
+      host.SetKeyDown(key.code, world.KeyDown(key.code));
     }
     {
       InPlugin running(guard::Phase::Frame, host.Frame());
       host.RunFrame();
     }
     FrameSnapshot snapshot = world.EndFrame();
-    if (trace) {
-      trace->WriteLine(TraceLine(snapshot));
-      trace->Check();
-    }
-    if (pictures) {
-      pictures->AddFrame(snapshot);
+    if (window.Contains(snapshot.frame)) {
+      Record(snapshot, trace, pictures);
     }
     summary.frames = done + 1;
     progress(summary.frames);

@@ -4,14 +4,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+
+#include "sim/trace/ZstdFrames.h"
 
 namespace sim {
 
 class TraceFile {
  public:
   // Throws std::runtime_error naming the file when it cannot be created.
-  explicit TraceFile(std::filesystem::path path);
+  // A compressed trace is a sequence of zstd frames (sim/trace/ZstdFrames.h).
+  explicit TraceFile(std::filesystem::path path, bool compressed = false);
   // Removes the temporary file unless Commit ran.
   ~TraceFile();
   TraceFile(const TraceFile&) = delete;
@@ -20,6 +24,9 @@ class TraceFile {
   // Never throws, since the host records from inside the plug-in's thread: the
   // first failure is kept for Check and Commit.
   void WriteLine(const std::string& line);
+  // Called after each trace frame's last line: where a compressed trace may
+  // start a new zstd frame.
+  void EndOfTraceFrame();
   // Throws std::runtime_error with the system's reason once a write has failed.
   void Check() const;
   // Closes the file and gives it its name; throws std::runtime_error on failure.
@@ -31,6 +38,7 @@ class TraceFile {
   std::filesystem::path path_;
   std::filesystem::path temporary_;
   std::ofstream out_;
+  std::unique_ptr<ZstdFrames> zstd_;
   int writeError_ = 0;
   bool committed_ = false;
 };

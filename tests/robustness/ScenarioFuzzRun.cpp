@@ -45,7 +45,8 @@ std::vector<std::string> RunScenarioInput(const std::uint8_t* data, std::size_t 
     return failures;
   }
   sim::RunSettings settings{
-      HALVENOR_PLUGIN_PATH, outDir, std::min(scenario.frames, maxFrames), false, true, 0};
+      HALVENOR_PLUGIN_PATH,        outDir, std::min(scenario.frames, maxFrames), false, true,
+      sim::PictureSet::EveryKth(0)};
   sim::RunScenario(scenario, settings, [](std::uint64_t) {});
   for (const char* picture : {"sheet.png", "timeline.png"}) {
     std::error_code error;
