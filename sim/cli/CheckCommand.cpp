@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <string.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -17,15 +19,24 @@
 #include "sim/cli/ScenarioProcess.h"
 #include "sim/cli/ScenarioSuite.h"
 #include "sim/diff/TraceDiff.h"
+#include "sim/run/RunGuard.h"
 
 namespace sim {
 
 namespace {
 
-enum class Verdict : unsigned char { Same, Differs, New, Failed };
+constexpr const char* checkExitStatuses =
+    "Exit status: 0 every trace is as its golden one (with --update: every run succeeded); 1 one "
+    "differs or a run fails; 2 trouble with the suite: a bad option, a path that is not there, no "
+    "scenario, two of one name, no golden folder; 128+N interrupted by signal N (SIGHUP, SIGINT, "
+    "SIGTERM): no run starts after it, the runs going on get the signal and remove their output, "
+    "and every golden trace is left old or new, whole.";
+
+// NotChecked: an interrupt kept the scenario from starting or stopped its run.
+enum class Verdict : unsigned char { NotChecked, Same, Differs, New, Failed };
 
 struct Outcome {
-  Verdict verdict;
+  Verdict verdict = Verdict::NotChecked;
   std::string words;
 };
 
@@ -88,8 +99,12 @@ void InstallGolden(const std::filesystem::path& trace, const std::filesystem::pa
 Outcome CheckScenario(const SuiteScenario& scenario, const CheckArguments& arguments,
                       const std::filesystem::path& scratch) {
   std::filesystem::path out = scratch / scenario.name;
-  ProcessOutcome run = RunScenarioProcess(scenario.path, out, arguments.plugin);
-  if (!run.succeeded) {
+  ProcessOutcome run =
+      RunScenarioProcess(scenario.path, out, {arguments.plugin, arguments.frameTimeoutSeconds});
+  if (run.ending == ProcessOutcome::Ending::Interrupted) {
+    return {};
+  }
+  if (run.ending == ProcessOutcome::Ending::Failed) {
     return {Verdict::Failed, "failed: " + run.failure};
   }
   std::filesystem::path trace = out / "trace.jsonl.zst";
@@ -124,10 +139,14 @@ std::vector<Outcome> CheckAll(const std::vector<SuiteScenario>& suite,
   CheckProgress progress(suite.size());
   std::atomic<std::size_t> next = 0;
   auto work = [&] {
-    for (std::size_t i = next++; i < suite.size(); i = next++) {
+    for (std::size_t i = next++; i < suite.size() && InterruptSignal() == 0; i = next++) {
       progress.Started();
       outcomes[i] = CheckScenario(suite[i], arguments, scratch.path());
-      progress.Finished(i, suite[i].name + ": " + outcomes[i].words);
+      if (outcomes[i].verdict == Verdict::NotChecked) {
+        progress.Stopped();
+      } else {
+        progress.Finished(i, suite[i].name + ": " + outcomes[i].words);
+      }
     }
   };
   unsigned processors = std::max(1U, std::thread::hardware_concurrency());
@@ -139,7 +158,21 @@ std::vector<Outcome> CheckAll(const std::vector<SuiteScenario>& suite,
       workers.emplace_back(work);
     }
   }
+  if (InterruptSignal() != 0) {
+    progress.PrintHeldBack();
+  }
   return outcomes;
+}
+
+// Every run has ended by now and removed its output; the golden traces are each
+// old or new, whole.
+int ReportInterrupt(int signal, const std::vector<Outcome>& outcomes) {
+  auto checked = std::count_if(outcomes.begin(), outcomes.end(), [](const Outcome& outcome) {
+    return outcome.verdict != Verdict::NotChecked;
+  });
+  std::fprintf(stderr, "halvenor-sim: check interrupted by SIG%s after %td of %zu scenarios\n",
+               sigabbrev_np(signal), checked, outcomes.size());
+  return guard::exitInterruptedBase + signal;
 }
 
 int Summarise(const std::vector<Outcome>& outcomes, const CheckArguments& arguments) {
@@ -169,7 +202,7 @@ CLI::App* AddCheckCommand(CLI::App& app, CheckArguments& arguments) {
   CLI::App* check = app.add_subcommand(
       "check",
       "Run scenarios, each in a process of its own, and compare their traces with golden traces: "
-      "0 all same, 1 one differs or fails, 2 trouble");
+      "0 all same, 1 one differs or fails, 2 trouble, 128+N interrupted by signal N");
   check->add_option("SCENARIOS", arguments.scenarios, "scenario files, or folders of .toml files")
       ->type_name("PATH")
       ->required();
@@ -189,6 +222,14 @@ CLI::App* AddCheckCommand(CLI::App& app, CheckArguments& arguments) {
       ->add_option("--plugin", arguments.plugin,
                    "plug-in shared object to run instead of the built one")
       ->type_name("PATH");
+  check
+      ->add_option("--frame-timeout", arguments.frameTimeoutSeconds,
+                   "passed to every run: a run whose plug-in keeps the host's thread longer than "
+                   "this in one frame, at load or at unload, fails; 0 for no limit")
+      ->type_name("SECONDS")
+      ->capture_default_str()
+      ->check(CLI::Range(0.0, guard::maxFrameTimeoutSeconds));
+  check->footer(checkExitStatuses);
   return check;
 }
 
@@ -204,7 +245,12 @@ int RunCheck(const CheckArguments& arguments) {
     } else if (!std::filesystem::is_directory(arguments.golden)) {
       throw std::runtime_error("--golden " + arguments.golden + ": no such folder");
     }
-    return Summarise(CheckAll(suite, arguments), arguments);
+    PassInterruptsToRuns();
+    std::vector<Outcome> outcomes = CheckAll(suite, arguments);
+    if (int signal = InterruptSignal(); signal != 0) {
+      return ReportInterrupt(signal, outcomes);
+    }
+    return Summarise(outcomes, arguments);
   } catch (const std::exception& error) {
     return ReportTrouble(error.what());
   }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/run/RunGuard.h"
+
 namespace sim {
 
 struct CheckArguments {
@@ -16,11 +18,13 @@ struct CheckArguments {
   bool update = false;
   std::string shard;
   std::string plugin;
+  double frameTimeoutSeconds = guard::defaultFrameTimeoutSeconds;
 };
 
 CLI::App* AddCheckCommand(CLI::App& app, CheckArguments& arguments);
 // 0 when every trace is as its golden one (with --update: every run succeeded),
-// 1 when one differs or a run fails, 2 for trouble with the suite itself.
+// 1 when one differs or a run fails, 2 for trouble with the suite itself,
+// 128 + N when signal N interrupts it.
 int RunCheck(const CheckArguments& arguments);
 
 }  // namespace sim

@@ -25,12 +25,33 @@ void CheckProgress::Finished(std::size_t index, std::string line) {
   ++finished_;
   lines_[index] = std::move(line);
   ClearProgress();
+  PrintReady();
+  DrawProgress();
+}
+
+void CheckProgress::Stopped() {
+  std::lock_guard lock(mutex_);
+  --running_;
+  DrawProgress();
+}
+
+void CheckProgress::PrintHeldBack() {
+  std::lock_guard lock(mutex_);
+  ClearProgress();
+  for (; printed_ < lines_.size(); ++printed_) {
+    if (lines_[printed_]) {
+      std::printf("%s\n", lines_[printed_]->c_str());
+    }
+  }
+  std::fflush(stdout);
+}
+
+void CheckProgress::PrintReady() {
   for (; printed_ < lines_.size() && lines_[printed_]; ++printed_) {
     std::printf("%s\n", lines_[printed_]->c_str());
     lines_[printed_].reset();
   }
   std::fflush(stdout);
-  DrawProgress();
 }
 
 void CheckProgress::DrawProgress() {

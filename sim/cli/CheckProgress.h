@@ -20,8 +20,13 @@ class CheckProgress {
   void Started();
   // Prints the line of scenario `index` once those before it are printed.
   void Finished(std::size_t index, std::string line);
+  // A scenario started but stopped by an interrupt: it has no line.
+  void Stopped();
+  // Prints, in order, the lines still waiting for scenarios that will not finish.
+  void PrintHeldBack();
 
  private:
+  void PrintReady();
   void DrawProgress();
   void ClearProgress();
 

@@ -1,14 +1,20 @@
 #include "sim/cli/ScenarioProcess.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -16,6 +22,35 @@ extern char** environ;
 namespace sim {
 
 namespace {
+
+constexpr int interruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The runs going on and the first interrupt. A run starts, and an interrupt is
+// passed on, under one lock: no run starts after an interrupt unseen by it.
+struct Runs {
+  std::mutex mutex;
+  std::vector<pid_t> going;
+  std::atomic<int> interrupt = 0;
+  sigset_t startMask;  // the check's mask before it blocked the interrupts: the runs'
+};
+
+Runs runs;
+
+[[noreturn]] void PassOn(sigset_t signals) {
+  for (;;) {
+    int signal = 0;
+    if (sigwait(&signals, &signal) != 0) {
+      continue;
+    }
+    std::lock_guard lock(runs.mutex);
+    if (runs.interrupt == 0) {
+      runs.interrupt = signal;
+    }
+    for (pid_t run : runs.going) {
+      kill(run, signal);
+    }
+  }
+}
 
 // The last line the run wrote on standard error, without the program's name.
 std::string ErrorLine(const std::filesystem::path& errors) {
@@ -43,47 +78,123 @@ std::string HowItEnded(int status, const std::filesystem::path& errors) {
   return "the run ended with exit status " + std::to_string(WEXITSTATUS(status));
 }
 
-}  // namespace
-
-ProcessOutcome RunScenarioProcess(const std::filesystem::path& scenario,
-                                  const std::filesystem::path& outDir, const std::string& plugin) {
-  std::filesystem::path errors = outDir;
-  errors += ".stderr";
-  std::vector<std::string> arguments = {"halvenor-sim", "run",           scenario.string(),
-                                        "--out",        outDir.string(), "--no-pictures",
-                                        "--compress"};
-  if (!plugin.empty()) {
-    arguments.insert(arguments.end(), {"--plugin", plugin});
+std::vector<std::string> RunArguments(const std::filesystem::path& scenario,
+                                      const std::filesystem::path& outDir,
+                                      const ScenarioRunOptions& options) {
+  char timeout[32];
+  std::to_chars_result end =
+      std::to_chars(timeout, timeout + sizeof timeout, options.frameTimeoutSeconds);
+  std::vector<std::string> arguments = {"halvenor-sim",
+                                        "run",
+                                        scenario.string(),
+                                        "--out",
+                                        outDir.string(),
+                                        "--no-pictures",
+                                        "--compress",
+                                        "--frame-timeout",
+                                        std::string(timeout, end.ptr)};
+  if (!options.plugin.empty()) {
+    arguments.insert(arguments.end(), {"--plugin", options.plugin});
   }
+  return arguments;
+}
+
+const std::filesystem::path& Self() {
+  static const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+  return self;
+}
+
+// An errno value when the run cannot start.
+int Start(std::vector<std::string>& arguments, const std::filesystem::path& errors, pid_t& run) {
   std::vector<char*> argv;
   for (std::string& argument : arguments) {
     argv.push_back(argument.data());
   }
   argv.push_back(nullptr);
-
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  static const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
-  pid_t child = 0;
-  int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv.data(), environ);
+  // In a process group of its own, so that a Ctrl-C on the terminal reaches the
+  // check alone, which passes it on once it has stopped starting runs.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setsigmask(&attributes, &runs.startMask);
+  int spawned = posix_spawn(&run, Self().c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    return {false, "cannot start " + self.string() + ": " + std::strerror(spawned)};
+  return spawned;
+}
+
+// The run's wait status, or -1 with errno. It is waited for before it is
+// reaped, so that no interrupt goes to another process that has taken its pid.
+int AwaitEnd(pid_t run) {
+  siginfo_t ended{};
+  while (waitid(P_PID, static_cast<id_t>(run), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  {
+    std::lock_guard lock(runs.mutex);
+    runs.going.erase(std::find(runs.going.begin(), runs.going.end(), run));
   }
   int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
+  while (waitpid(run, &status, 0) < 0) {
     if (errno != EINTR) {
-      return {false, std::string("cannot wait for the run: ") + std::strerror(errno)};
+      return -1;
     }
   }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-    return {true, ""};
+  return status;
+}
+
+}  // namespace
+
+void PassInterruptsToRuns() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int signal : interruptSignals) {
+    sigaddset(&signals, signal);
   }
-  return {false, HowItEnded(status, errors)};
+  pthread_sigmask(SIG_BLOCK, &signals, &runs.startMask);
+  std::thread(PassOn, signals).detach();
+}
+
+int InterruptSignal() {
+  return runs.interrupt;
+}
+
+ProcessOutcome RunScenarioProcess(const std::filesystem::path& scenario,
+                                  const std::filesystem::path& outDir,
+                                  const ScenarioRunOptions& options) {
+  std::filesystem::path errors = outDir;
+  errors += ".stderr";
+  std::vector<std::string> arguments = RunArguments(scenario, outDir, options);
+  pid_t run = 0;
+  {
+    std::lock_guard lock(runs.mutex);
+    if (runs.interrupt != 0) {
+      return {ProcessOutcome::Ending::Interrupted, ""};
+    }
+    if (int error = Start(arguments, errors, run); error != 0) {
+      return {ProcessOutcome::Ending::Failed,
+              "cannot start " + Self().string() + ": " + std::strerror(error)};
+    }
+    runs.going.push_back(run);
+  }
+  int status = AwaitEnd(run);
+  if (status < 0) {
+    return {ProcessOutcome::Ending::Failed,
+            std::string("cannot wait for the run: ") + std::strerror(errno)};
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    return {ProcessOutcome::Ending::Succeeded, ""};
+  }
+  if (runs.interrupt != 0) {
+    return {ProcessOutcome::Ending::Interrupted, ""};
+  }
+  return {ProcessOutcome::Ending::Failed, HowItEnded(status, errors)};
 }
 
 }  // namespace sim

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr std::uint64_t maxFrames = 100'000'000;
-constexpr double maxFrameTimeout = 86'400.0;
 
 constexpr const char* runExitStatuses =
     "Exit status: 0 the run is complete; 2 a bad option, scenario, plug-in path or output "
@@ -69,7 +68,7 @@ int main(int argc, char** argv) {
   std::string plugin = sim::BuiltPluginPath().string();
   bool noTrace = false;
   bool noPictures = false;
-  double frameTimeout = 10.0;
+  double frameTimeout = sim::guard::defaultFrameTimeoutSeconds;
   run->add_option("SCENARIO", scenarioPath, "scenario file (TOML, see docs/scenarios.md)")
       ->type_name("FILE")
       ->required();
@@ -120,7 +119,7 @@ int main(int argc, char** argv) {
                   "this in one frame, at load or at unload; 0 for no limit")
       ->type_name("SECONDS")
       ->capture_default_str()
-      ->check(CLI::Range(0.0, maxFrameTimeout));
+      ->check(CLI::Range(0.0, sim::guard::maxFrameTimeoutSeconds));
   run->footer(runExitStatuses);
   std::shared_ptr<sim::TraceCommands> traceCommands = sim::AddTraceCommands(app);
   try {

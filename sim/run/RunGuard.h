@@ -19,6 +19,9 @@ inline constexpr int exitHung = 5;
 // An interrupt (SIGINT, SIGTERM, SIGHUP) exits 128 + the signal's number, as a shell reports it.
 inline constexpr int exitInterruptedBase = 128;
 
+inline constexpr double defaultFrameTimeoutSeconds = 10.0;
+inline constexpr double maxFrameTimeoutSeconds = 86'400.0;
+
 // Called by main before it starts any thread: the crash, exception and
 // interrupt handlers, and the watchdog that ends a run whose plug-in keeps the
 // host's thread longer than frameTimeoutSeconds (0: no limit).
