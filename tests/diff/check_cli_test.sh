@@ -2,10 +2,13 @@
 # halvenor-sim check over a folder of scenarios: golden traces written with
 # --update, a changed scenario named by its first divergence, a failing one
 # named by its error, --update writing only the runs that succeeded, shards
-# that split the suite, and no files left behind.
+# that split the suite, faulty plug-ins, interrupts, and no files left behind.
 set -uo pipefail
 sim=$1
 plugin=$2
+crash_in_frame=$3
+throw_in_frame=$4
+never_waits=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail=0
@@ -21,16 +24,17 @@ scenario 150 >"$work/suite/alpha.toml"
 scenario 150 >"$work/suite/bravo.toml"
 scenario 170 >"$work/suite/charlie.toml"
 
-# check NAME STATUS ARGS...: the exit status; the output kept in $work/out and $work/err.
-check() {
-  local name=$1 status=$2
-  shift 2
+# check_with PLUGIN NAME STATUS ARGS...: the exit status; the output kept in $work/out and $work/err.
+check_with() {
+  local plugin=$1 name=$2 status=$3
+  shift 3
   "$sim" check "$@" --plugin "$plugin" >"$work/out" 2>"$work/err"
   local got=$?
   if [[ $got -ne $status ]]; then
     echo "$name: exit status $got, not $status: $(cat "$work/out" "$work/err")"; fail=1
   fi
 }
+check() { check_with "$plugin" "$@"; }
 line() {
   local name=$1 wanted=$2
   grep -qxF -- "$wanted" "$work/out" || { echo "$name: no line \"$wanted\" in: $(cat "$work/out")"; fail=1; }
@@ -102,6 +106,83 @@ done
 [[ "$shards" == "alpha bravo charlie " ]] || { echo "shards ran: $shards"; fail=1; }
 check "a shard past the count" 2 "$work/suite" --golden "$work/golden" --shard 3/2
 grep -qF -- "--shard 3/2: K must be from 1 to N" "$work/err" || { echo "shard 3/2: $(cat "$work/err")"; fail=1; }
+
+# A plug-in that goes wrong fails each scenario with its run's line, and the
+# check goes on to the next; --frame-timeout reaches the runs.
+faults=(
+  "$crash_in_frame|crashed with SIGSEGV (invalid memory access at 0x00000000) while the plug-in ran frame 2; last native call: GET_PLAYER_ID"
+  "$throw_in_frame|uncaught exception std::runtime_error (\"the plug-in gave up\") while the plug-in ran frame 2; last native call: GET_PLAYER_ID"
+  "$never_waits|no return to the host within 0.5 s while the plug-in ran frame 2; last native call: GET_PLAYER_ID"
+)
+for case in "${faults[@]}"; do
+  IFS='|' read -r faulty message <<<"$case"
+  name=$(basename "$faulty")
+  check_with "$faulty" "$name" 1 "$work/suite/alpha.toml" "$work/suite/bravo.toml" \
+    --golden "$work/golden" --frame-timeout 0.5 -j 1
+  line "$name" "alpha: failed: $message"
+  line "$name" "bravo: failed: $message"
+  line "$name" "2 scenarios: 0 same, 0 differ, 2 failed"
+done
+
+# Interrupts of an update while long runs go on: the check passes the signal
+# on, waits for the runs and leaves nothing. The short scenarios' golden traces
+# are what the update writes again, the long ones' stand-ins that it must not
+# touch. With two jobs c_short ends while b_long runs: its line, held back for
+# b_long's, is printed at the interrupt.
+# signal | jobs | long runs going on | the scenarios checked, whose lines are printed
+long_scenario() { printf '[run]\nframes = 100000000\n[[input]]\nkey = "F4"\nframe = 5\n'; }
+mkdir "$work/long" "$work/long-golden"
+scenario 150 >"$work/long/a_short.toml"
+scenario 170 >"$work/long/c_short.toml"
+check "short goldens" 0 "$work/long" --golden "$work/long-golden" --update
+for name in b_long d_long e_long; do
+  long_scenario >"$work/long/$name.toml"
+  cp "$work/long-golden/a_short.jsonl.zst" "$work/long-golden/$name.jsonl.zst"
+done
+goldens() { (cd "$work/long-golden" && ls -A && sha256sum -- *); }
+goldens >"$work/goldens-before"
+interrupts=(
+  "INT|1|b_long|a_short"
+  "TERM|2|b_long d_long|a_short c_short"
+  "HUP|1|b_long|a_short"
+)
+for case in "${interrupts[@]}"; do
+  IFS='|' read -r signal jobs going printed <<<"$case"
+  name="SIG$signal"
+  "$sim" check "$work/long" --golden "$work/long-golden" --update -j "$jobs" --plugin "$plugin" \
+    >"$work/out" 2>"$work/err" </dev/null &
+  pid=$!
+  # The runs' private folders, .NAME.run-PID-XXXXXX, inside the check's own.
+  runs=()
+  for _ in $(seq 200); do
+    mapfile -t runs < <(find "$TMPDIR" -mindepth 2 -maxdepth 2 -name '.*_long.run-*' -printf '%f\n' | sort)
+    [[ ${#runs[@]} -eq $(wc -w <<<"$going") ]] && break
+    sleep 0.05
+  done
+  [[ "$(printf '%s\n' "${runs[@]}" | cut -d. -f2 | tr '\n' ' ')" == "$going " ]] ||
+    { echo "$name: runs going on: ${runs[*]}, not $going"; fail=1; }
+  kill -s "$signal" "$pid"
+  # At most 30 s: a check that does not pass the interrupt on waits for its runs.
+  for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "$name: the check still runs"; fail=1
+    kill -s KILL "$pid"
+  fi
+  wait "$pid"
+  status=$?
+  [[ $status -eq $((128 + $(kill -l "$signal"))) ]] || { echo "$name: exit status $status"; fail=1; }
+  wanted="halvenor-sim: check interrupted by $name after $(wc -w <<<"$printed") of 5 scenarios"
+  [[ "$(cat "$work/err")" == "$wanted" ]] || { echo "$name: standard error: $(cat "$work/err")"; fail=1; }
+  [[ "$(cut -d: -f1 "$work/out" | tr '\n' ' ')" == "$printed " ]] ||
+    { echo "$name: lines: $(cat "$work/out")"; fail=1; }
+  line "$name" "a_short: same; golden trace written"
+  for run in "${runs[@]}"; do
+    child=$(cut -d- -f2 <<<"$run")
+    kill -0 "$child" 2>/dev/null && { echo "$name: the run of ${run%%.run*} still goes on"; kill -s KILL "$child"; fail=1; }
+  done
+  [[ -z "$(ls -A "$TMPDIR")" ]] || { echo "$name: left in the temporary folder: $(ls -A "$TMPDIR")"; fail=1; }
+  goldens | cmp -s - "$work/goldens-before" || { echo "$name: the golden traces changed:"; goldens | diff "$work/goldens-before" -; fail=1; }
+done
 
 # Every run's private folder is gone.
 [[ -z "$(ls -A "$TMPDIR")" ]] || { echo "left in the temporary folder: $(ls -A "$TMPDIR")"; fail=1; }
