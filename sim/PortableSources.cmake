@@ -27,5 +27,5 @@ set(simWorldSources
   world/ScenarioFile.cpp
   trace/TraceLines.cpp
   trace/TraceFile.cpp)
-set(simRunSources run/ScenarioRun.cpp run/RunReport.cpp)
+set(simRunSources run/ScenarioRun.cpp run/RunReport.cpp run/ReplayKit.cpp)
 set(simCliSources cli/SimMain.cpp cli/ProgressBar.cpp)

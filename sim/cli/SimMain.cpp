@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
   settings.plugin = plugin;
   settings.trace = !noTrace;
   settings.pictures = !noPictures;
+  settings.scenarioFile = scenarioPath;
   try {
     sim::Scenario scenario = sim::LoadScenario(scenarioPath);
     if (settings.frames == 0) {

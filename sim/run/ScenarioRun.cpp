@@ -7,6 +7,7 @@
 
 #include "sim/loader/PluginLoader.h"
 #include "sim/render/Pictures.h"
+#include "sim/run/ReplayKit.h"
 #include "sim/scripthook/Host.h"
 #include "sim/trace/TraceFile.h"
 #include "sim/trace/TraceLines.h"
@@ -72,6 +73,9 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
   }
   if (settings.trace) {
     trace.emplace(settings.outDir / "trace.jsonl");
+    if (!settings.scenarioFile.empty()) {
+      KeepReplayKit(settings.outDir, {settings.scenarioFile, settings.plugin, settings.frames});
+    }
   }
   if (settings.pictures) {
     pictures.emplace(settings.outDir, settings.frames, settings.pictureEvery);

@@ -20,6 +20,9 @@ struct RunSettings {
   bool pictures = true;
   // DIR/frames/NNNNN.png for every frame whose number is a multiple of this; 0 for none.
   std::uint64_t pictureEvery = 30;
+  // The scenario's file: with the trace on, kept in DIR/replay/ with the plug-in
+  // (sim/run/ReplayKit.h); empty keeps nothing.
+  std::filesystem::path scenarioFile;
 };
 
 struct RunSummary {

@@ -23,7 +23,7 @@ class ScenarioRun : public ::testing::Test {
  protected:
   halvenor_test::TestFolder folder{"halvenor-run"};
   const std::filesystem::path& dir = folder.path();
-  sim::RunSettings settings{HALVENOR_PLUGIN_PATH, dir, 0, true, false, 0};
+  sim::RunSettings settings{HALVENOR_PLUGIN_PATH, dir, 0, true, false, 0, {}};
 
   sim::RunSummary Run(std::string_view scenarioText) {
     sim::Scenario scenario = sim::ParseScenario(scenarioText, "test.toml");
