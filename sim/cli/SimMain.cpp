@@ -1,5 +1,5 @@
 // halvenor-sim: runs the plug-in in the substitute host through a scenario and
-// writes what happened as a trace and pictures.
+// writes what happened as a trace and pictures; shows runs in a browser.
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <cstdio>
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sim/cli/ProgressBar.h"
+#include "sim/cli/ViewCommand.h"
 #include "sim/loader/PluginLoader.h"
 #include "sim/run/RunReport.h"
 #include "sim/run/ScenarioRun.h"
@@ -25,8 +26,10 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Runs the Halvenor plug-in in the substitute host through a scenario.",
-               "halvenor-sim"};
+  CLI::App app{
+      "Runs the Halvenor plug-in in the substitute host through a scenario; shows runs in a "
+      "browser.",
+      "halvenor-sim"};
   app.require_subcommand(1);
   CLI::App* run = app.add_subcommand(
       "run", "Run SCENARIO; write DIR/trace.jsonl and pictures; print a summary");
@@ -56,13 +59,18 @@ int main(int argc, char** argv) {
   run->add_option("--plugin", plugin, "plug-in shared object to run")
       ->type_name("PATH")
       ->capture_default_str();
+  sim::ViewCommand view(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() == 0) {
       return app.exit(error);
     }
-    return Fail(std::string(error.what()) + " (see halvenor-sim run --help)");
+    const std::string help = view.Chosen() ? "view" : "run";
+    return Fail(std::string(error.what()) + " (see halvenor-sim " + help + " --help)");
+  }
+  if (view.Chosen()) {
+    return view.Run();
   }
   settings.outDir = outDir;
   settings.plugin = plugin;
