@@ -41,7 +41,8 @@ ViewCommand::ViewCommand(CLI::App& app)
       ->type_name("DIR");
   command_->add_option("--port", port_, "port to listen on; 0 picks a free one")
       ->type_name("N")
-      ->capture_default_str();
+      ->capture_default_str()
+      ->check(CLI::Range(0, 65535));
   command_
       ->add_option("--host", host_,
                    "address to listen on; anything but loopback shows the runs to the network")

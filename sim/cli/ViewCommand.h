@@ -21,7 +21,7 @@ class ViewCommand {
   std::string run_;
   std::string otherRun_;
   std::string host_ = "127.0.0.1";
-  std::uint16_t port_ = 8420;
+  int port_ = 8420;
 };
 
 }  // namespace sim

@@ -1,6 +1,7 @@
 #include "sim/view/ViewServer.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <cerrno>
 #include <charconv>
@@ -156,6 +157,12 @@ struct ViewServer::Impl {
   }
 
   void Routes() {
+    // httplib's own options add SO_REUSEPORT, with which a second viewer on the
+    // same port would share its requests instead of being refused.
+    server.set_socket_options([](socket_t socket) {
+      int yes = 1;
+      ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     server.set_pre_routing_handler(
         [this](const httplib::Request& request, httplib::Response& response) {
           if (!PlainTarget(request.target) || !ForThisServer(request)) {

@@ -13,10 +13,11 @@ ViewedRun OpenRun(const std::filesystem::path& dir) {
   }
   // Absolute, so that the replays find the kit wherever they run.
   const std::filesystem::path where = std::filesystem::absolute(dir);
-  ViewedRun run{dir.lexically_normal(), where / "trace.jsonl", ReadReplayKit(where), {}, {}};
-  if (!std::filesystem::is_regular_file(run.trace)) {
-    throw std::runtime_error(run.trace.string() + ": missing: the run wrote no trace");
+  const std::filesystem::path trace = where / "trace.jsonl";
+  if (!std::filesystem::is_regular_file(trace)) {
+    throw std::runtime_error(trace.string() + ": missing: the run wrote no trace");
   }
+  ViewedRun run{dir.lexically_normal(), trace, ReadReplayKit(where), {}, {}};
   const std::uint64_t end = ScanTraceLines(run.trace, [&run](const ScannedLine& line) {
     const EventHead head = ReadEventHead(line.text);
     if (head.kind == EventKind::Header && line.number != 1) {
