@@ -506,10 +506,16 @@ function buildPictures() {
 }
 
 function watchControls() {
-  $('frame').addEventListener('change', () => {
+  const typedFrame = () => {
     const frame = Number($('frame').value);
-    if (Number.isFinite(frame)) {
+    if ($('frame').value.trim() !== '' && Number.isFinite(frame)) {
       goTo(frame);
+    }
+  };
+  $('frame').addEventListener('change', typedFrame);
+  $('frame').addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') {
+      typedFrame();
     }
   });
   $('previous-frame').addEventListener('click', () => goTo(view.frame - 1));
