@@ -25,6 +25,7 @@ set(simWorldSources
   world/World.cpp
   world/WorldNatives.cpp
   world/ScenarioFile.cpp
+  trace/TraceHeader.cpp
   trace/TraceLines.cpp
   trace/TraceFile.cpp)
 set(simRunSources run/ScenarioRun.cpp run/RunReport.cpp run/ReplayKit.cpp)

@@ -11,6 +11,7 @@
 #include "sim/loader/PluginLoader.h"
 #include "sim/run/RunReport.h"
 #include "sim/run/ScenarioRun.h"
+#include "sim/trace/TraceHeader.h"
 #include "sim/world/ScenarioFile.h"
 
 namespace {
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
       "Runs the Halvenor plug-in in the substitute host through a scenario; shows runs in a "
       "browser.",
       "halvenor-sim"};
+  app.set_version_flag("--version", std::string(sim::SimulatorVersion()),
+                       "print the simulator's version and exit");
   app.require_subcommand(1);
   CLI::App* run = app.add_subcommand(
       "run", "Run SCENARIO; write DIR/trace.jsonl and pictures; print a summary");
@@ -55,6 +58,9 @@ int main(int argc, char** argv) {
       ->capture_default_str()
       ->check(CLI::Range(std::uint64_t{0}, maxFrames));
   run->add_flag("--no-trace", noTrace, "write no trace.jsonl");
+  run->add_flag("--compress", settings.compress,
+                "write the trace as DIR/trace.jsonl.zst, zstd-compressed, in place of "
+                "DIR/trace.jsonl");
   run->add_flag("--no-pictures", noPictures, "write no frames, sheet.png or timeline.png");
   run->add_option("--plugin", plugin, "plug-in shared object to run")
       ->type_name("PATH")

@@ -18,7 +18,7 @@ void PrintRunReport(std::FILE* out, const std::string& scenarioPath, const RunSe
   }
   std::fprintf(out, "calls with an error: %llu\n", static_cast<unsigned long long>(summary.errors));
   if (settings.trace) {
-    std::fprintf(out, "trace: %s\n", (settings.outDir / "trace.jsonl").string().c_str());
+    std::fprintf(out, "trace: %s\n", TracePath(settings).string().c_str());
   }
   if (settings.pictures) {
     std::fprintf(out, "pictures: %s and %s", (settings.outDir / "sheet.png").string().c_str(),

@@ -10,6 +10,7 @@
 #include "sim/run/ReplayKit.h"
 #include "sim/scripthook/Host.h"
 #include "sim/trace/TraceFile.h"
+#include "sim/trace/TraceHeader.h"
 #include "sim/trace/TraceLines.h"
 #include "sim/world/World.h"
 #include "sim/world/WorldNatives.h"
@@ -48,6 +49,10 @@ void Count(const Event& event, RunSummary& summary) {
 
 }  // namespace
 
+std::filesystem::path TracePath(const RunSettings& settings) {
+  return settings.outDir / (settings.compress ? "trace.jsonl.zst" : "trace.jsonl");
+}
+
 RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
                        const RunProgress& progress) {
   auto start = std::chrono::steady_clock::now();
@@ -72,7 +77,9 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
     CreateOutDir(settings.outDir);
   }
   if (settings.trace) {
-    trace.emplace(settings.outDir / "trace.jsonl");
+    trace.emplace(TracePath(settings), settings.compress);
+    trace->WriteLine(
+        TraceHeaderLine(CurrentTraceHeader(settings.frames, scenario.frameMs, std::nullopt)));
     if (!settings.scenarioFile.empty()) {
       KeepReplayKit(settings.outDir, {settings.scenarioFile, settings.plugin, settings.frames});
     }
@@ -82,13 +89,14 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
   }
   for (std::uint64_t done = 0; done < settings.frames; ++done) {
     world.BeginFrame(host.Frame());
-    for (int code : scenarioKeys) {
-      host.SetKeyDown(code, world.KeyDown(code));
+    for (const ScenarioKey& key : scenarioKeys) {
+      host.SetKeyDown(key.code, world.KeyDown(key.code));
     }
     host.RunFrame();
     FrameSnapshot snapshot = world.EndFrame();
     if (trace) {
       trace->WriteLine(TraceLine(snapshot));
+      trace->EndOfTraceFrame();
     }
     if (pictures) {
       pictures->AddFrame(snapshot);

@@ -20,10 +20,15 @@ struct RunSettings {
   bool pictures = true;
   // DIR/frames/NNNNN.png for every frame whose number is a multiple of this; 0 for none.
   std::uint64_t pictureEvery = 30;
+  // DIR/trace.jsonl.zst in place of DIR/trace.jsonl.
+  bool compress = false;
   // The scenario's file: with the trace on, kept in DIR/replay/ with the plug-in
   // (sim/run/ReplayKit.h); empty keeps nothing.
-  std::filesystem::path scenarioFile;
+  std::filesystem::path scenarioFile{};
 };
+
+// DIR/trace.jsonl or DIR/trace.jsonl.zst, as the settings ask.
+std::filesystem::path TracePath(const RunSettings& settings);
 
 struct RunSummary {
   std::uint64_t frames = 0;

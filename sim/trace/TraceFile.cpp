@@ -5,8 +5,12 @@
 
 namespace sim {
 
-TraceFile::TraceFile(std::filesystem::path path)
+TraceFile::TraceFile(std::filesystem::path path, bool compressed)
     : path_(std::move(path)), temporary_(TemporaryPath(path_)) {
+  // Before the file exists: a build that cannot compress leaves nothing behind.
+  if (compressed) {
+    zstd_ = std::make_unique<ZstdFrames>(out_);
+  }
   out_.open(temporary_, std::ios::binary | std::ios::trunc);
   if (!out_) {
     throw std::runtime_error("cannot write the trace " + temporary_.string());
@@ -25,10 +29,24 @@ TraceFile::~TraceFile() {
 }
 
 void TraceFile::WriteLine(const std::string& line) {
-  out_ << line << '\n';
+  if (zstd_) {
+    zstd_->Write(line);
+    zstd_->Write("\n");
+  } else {
+    out_ << line << '\n';
+  }
+}
+
+void TraceFile::EndOfTraceFrame() {
+  if (zstd_) {
+    zstd_->EndOfTraceFrame();
+  }
 }
 
 void TraceFile::Commit() {
+  if (zstd_) {
+    zstd_->Finish();
+  }
   out_.close();
   if (!out_) {
     throw std::runtime_error("writing the trace " + temporary_.string() + " failed");

@@ -4,20 +4,27 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+
+#include "sim/trace/ZstdFrames.h"
 
 namespace sim {
 
 class TraceFile {
  public:
   // Throws std::runtime_error naming the file when it cannot be created.
-  explicit TraceFile(std::filesystem::path path);
+  // A compressed trace is a sequence of zstd frames (sim/trace/ZstdFrames.h).
+  explicit TraceFile(std::filesystem::path path, bool compressed = false);
   // Removes the temporary file unless Commit ran.
   ~TraceFile();
   TraceFile(const TraceFile&) = delete;
   TraceFile& operator=(const TraceFile&) = delete;
 
   void WriteLine(const std::string& line);
+  // Called after each trace frame's last line: where a compressed trace may
+  // start a new zstd frame.
+  void EndOfTraceFrame();
   // Closes the file and gives it its name; throws std::runtime_error on failure.
   void Commit();
 
@@ -27,6 +34,7 @@ class TraceFile {
   std::filesystem::path path_;
   std::filesystem::path temporary_;
   std::ofstream out_;
+  std::unique_ptr<ZstdFrames> zstd_;
   bool committed_ = false;
 };
 

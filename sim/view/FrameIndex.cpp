@@ -35,7 +35,8 @@ std::optional<unsigned> NativeBit(std::string_view native) {
 
 }  // namespace
 
-void FrameIndex::Add(const EventHead& head, std::uint64_t offset, std::uint64_t lineNumber) {
+void FrameIndex::Add(const EventHead& head, std::uint64_t lineNumber,
+                     const TracePosition& readerStart) {
   if (head.kind == EventKind::Header) {
     if (!starts_.empty()) {
       throw std::runtime_error("a header after the first frame");
@@ -49,7 +50,7 @@ void FrameIndex::Add(const EventHead& head, std::uint64_t offset, std::uint64_t 
                              std::to_string(LastFrame()));
   }
   if (starts_.empty() || head.frame != LastFrame()) {
-    starts_.push_back(offset);
+    starts_.push_back(readerStart);
     firstLines_.push_back(lineNumber);
     natives_.push_back(0);
   }
@@ -60,16 +61,16 @@ void FrameIndex::Add(const EventHead& head, std::uint64_t offset, std::uint64_t 
   }
 }
 
-void FrameIndex::Finish(std::uint64_t end) {
+void FrameIndex::Finish(std::uint64_t lineCount) {
   if (starts_.empty()) {
     throw std::runtime_error("the trace holds no frame");
   }
-  end_ = end;
+  endLine_ = lineCount + 1;
 }
 
 FrameSpan FrameIndex::Span(std::uint64_t frame) const {
   const std::size_t i = frame - first_;
-  return {starts_[i], i + 1 < starts_.size() ? starts_[i + 1] : end_, firstLines_[i]};
+  return {starts_[i], firstLines_[i], i + 1 < firstLines_.size() ? firstLines_[i + 1] : endLine_};
 }
 
 std::optional<std::uint64_t> FrameIndex::FindCall(std::string_view native, std::uint64_t from,

@@ -1,8 +1,9 @@
 #include "sim/view/RunComparison.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+
+#include "sim/trace/TraceReader.h"
 
 namespace sim::view {
 
@@ -11,20 +12,14 @@ namespace {
 using Json = nlohmann::json;
 
 struct EventReader {
-  explicit EventReader(const std::filesystem::path& trace) : file(trace), in(trace) {
-    if (!in) {
-      throw std::runtime_error(trace.string() + ": cannot read the trace");
-    }
-  }
+  explicit EventReader(const std::filesystem::path& trace) : file(trace), reader(trace) {}
 
   // The next event after the header, or nothing at the end of the trace.
   std::optional<Json> Next() {
-    std::string text;
-    while (std::getline(in, text)) {
-      ++line;
-      Json event = Json::parse(text, nullptr, false);
+    while (std::optional<TraceReadLine> line = reader.Next()) {
+      Json event = Json::parse(line->text, nullptr, false);
       if (event.is_discarded() || !event.is_object() || !event.contains("event")) {
-        throw std::runtime_error(file.string() + ":" + std::to_string(line) +
+        throw std::runtime_error(file.string() + ":" + std::to_string(line->number) +
                                  ": not a trace event");
       }
       if (event["event"] != "header") {
@@ -35,8 +30,7 @@ struct EventReader {
   }
 
   std::filesystem::path file;
-  std::ifstream in;
-  std::uint64_t line = 0;
+  TraceReader reader;
 };
 
 // The path of the first field where a and b differ; empty when they are equal.

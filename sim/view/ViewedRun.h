@@ -15,7 +15,7 @@ namespace sim::view {
 
 struct ViewedRun {
   std::filesystem::path dir;
-  std::filesystem::path trace;
+  std::filesystem::path trace;  // trace.jsonl, or trace.jsonl.zst
   ReplayKit kit;
   FrameIndex index;
   RunSeries series;
@@ -27,7 +27,7 @@ struct ViewedRun {
 ViewedRun OpenRun(const std::filesystem::path& dir);
 
 // The trace's lines of a frame the index holds, without their line ends, read
-// from the file for this call alone. Throws std::runtime_error when the trace
+// from the file for this call alone. Throws TraceReadError when the trace
 // cannot be read.
 std::vector<std::string> FrameLines(const ViewedRun& run, std::uint64_t frame);
 

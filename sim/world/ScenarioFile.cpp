@@ -293,11 +293,9 @@ void ReadGround(const Reader& in, const toml::table& file, Scenario& scenario) {
 
 int KeyCode(const Reader& in, const toml::table& table, const std::string& path) {
   std::string name = in.Required(table, path, "key", in.String(table, path, "key"));
-  static const std::pair<std::string_view, int> keys[] = {
-      {"F3", f3Code}, {"F4", f4Code}, {"TAB", tabCode}, {"RIGHT_MOUSE", rightMouseButtonCode}};
-  for (const auto& [keyName, code] : keys) {
-    if (name == keyName) {
-      return code;
+  for (const ScenarioKey& key : scenarioKeys) {
+    if (name == key.name) {
+      return key.code;
     }
   }
   in.Fail(table.get("key")->source(), Join(path, "key"),

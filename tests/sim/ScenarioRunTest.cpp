@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sim/run/ScenarioRun.h"
+#include "sim/trace/TraceHeader.h"
 #include "sim/world/ScenarioFile.h"
 #include "tests/support/TestFolder.h"
 
@@ -23,7 +24,7 @@ class ScenarioRun : public ::testing::Test {
  protected:
   halvenor_test::TestFolder folder{"halvenor-run"};
   const std::filesystem::path& dir = folder.path();
-  sim::RunSettings settings{HALVENOR_PLUGIN_PATH, dir, 0, true, false, 0, {}};
+  sim::RunSettings settings{HALVENOR_PLUGIN_PATH, dir, 0, true, false, 0};
 
   sim::RunSummary Run(std::string_view scenarioText) {
     sim::Scenario scenario = sim::ParseScenario(scenarioText, "test.toml");
@@ -36,9 +37,19 @@ class ScenarioRun : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), {}};
   }
 
+  std::string HeaderLine() const {
+    std::ifstream in(dir / "trace.jsonl");
+    std::string line;
+    std::getline(in, line);
+    return line;
+  }
+
+  // The events after the header line.
   std::vector<json> Trace() const {
     std::vector<json> lines;
     std::ifstream in(dir / "trace.jsonl");
+    std::string header;
+    std::getline(in, header);
     for (std::string line; std::getline(in, line);) {
       lines.push_back(json::parse(line));
     }
@@ -99,6 +110,14 @@ TEST_F(ScenarioRun, AQuietFrameLooksUpThePlayerReadsF4AndF3AndWaits) {
   EXPECT_EQ(frame["player"], json::parse(R"({"position":[1,2,3],"health":150,"armour":0})"));
   EXPECT_EQ(frame["hud_hidden"], false);
   EXPECT_EQ(frame["draws"], 0);
+}
+
+TEST_F(ScenarioRun, TheTraceStartsWithAHeaderOfTheRun) {
+  Run("[run]\nframes = 2\nframe_ms = 20\n");
+  EXPECT_EQ(HeaderLine(),
+            R"({"event":"header","format":"halvenor-trace","version":"1.0","simulator":")" +
+                std::string(sim::SimulatorVersion()) + R"(","frames":2,"frame_ms":20})");
+  EXPECT_EQ(Trace().front()["event"], "native");
 }
 
 TEST_F(ScenarioRun, F4LoadsTheTexturesAndTheOverlayHidesTheGameHud) {

@@ -44,6 +44,10 @@ for case in "${cases[@]}"; do
   fi
 done
 
+# The version is the one the build was given, on a line of its own.
+version=$("$sim" --version) || { echo "--version failed"; fail=1; }
+[[ "$version" =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || { echo "--version printed: $version"; fail=1; }
+
 # A good run says where its trace and pictures are, and they are there.
 if ! "$sim" run "$work/good.toml" --out "$work/out" --plugin "$plugin" --picture-every 1 >"$work/stdout" 2>"$work/stderr"; then
   echo "good run failed: $(cat "$work/stderr")"; fail=1

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "sim/run/ReplayKit.h"
+#include "sim/trace/TraceFile.h"
+#include "sim/trace/TraceHeader.h"
 #include "sim/view/EventHead.h"
-#include "sim/view/TraceScan.h"
 #include "sim/view/ViewedRun.h"
 #include "tests/support/TestFolder.h"
 
@@ -38,8 +39,7 @@ std::string Key(std::uint64_t frame, int code, bool down) {
          ",\"down\":" + (down ? "true" : "false") + "}";
 }
 
-const std::string header =
-    R"({"event":"header","format":"halvenor-trace","version":"1.0","frames":3})";
+const std::string header = sim::TraceHeaderLine(sim::CurrentTraceHeader(3, 33.333, std::nullopt));
 
 class TraceIndex : public ::testing::Test {
  protected:
@@ -53,11 +53,27 @@ class TraceIndex : public ::testing::Test {
     sim::KeepReplayKit(run, {folder.path() / "scenario.toml", folder.path() / "plugin.so", 3});
   }
 
+  // The header, then the lines.
   void WriteTrace(const std::vector<std::string>& lines, const std::string& end = "\n") {
     std::ofstream out(run / "trace.jsonl", std::ios::binary);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      out << lines[i] << (i + 1 < lines.size() ? "\n" : end);
+    out << header;
+    for (const std::string& line : lines) {
+      out << "\n" << line;
     }
+    out << end;
+  }
+
+  // As a run writes it with --compress: zstd frames that each start at a trace frame.
+  void WriteCompressedTrace(const std::vector<std::vector<std::string>>& frames) {
+    sim::TraceFile trace(run / "trace.jsonl.zst", true);
+    trace.WriteLine(header);
+    for (const std::vector<std::string>& frame : frames) {
+      for (const std::string& line : frame) {
+        trace.WriteLine(line);
+      }
+      trace.EndOfTraceFrame();
+    }
+    trace.Commit();
   }
 
   std::string Refusal() {
@@ -72,25 +88,25 @@ class TraceIndex : public ::testing::Test {
 
 TEST_F(TraceIndex, ServesEveryFrameAsTheTraceHoldsIt) {
   const std::vector<std::string> lines{
-      header,   Native(0, "GET_PLAYER_ID"), Key(0, 115, false),  Frame(0),
-      Frame(1), Native(2, "CREATE_CAM"),    Native(2, "TIMERA"), Frame(2)};
+      Native(0, "GET_PLAYER_ID"), Key(0, 115, false),  Frame(0), Frame(1),
+      Native(2, "CREATE_CAM"),    Native(2, "TIMERA"), Frame(2)};
   for (const std::string end : {"\n", ""}) {
     WriteTrace(lines, end);
     sim::view::ViewedRun viewed = sim::view::OpenRun(run);
     EXPECT_EQ(viewed.index.FirstFrame(), 0u);
     EXPECT_EQ(viewed.index.LastFrame(), 2u);
-    EXPECT_THAT(sim::view::FrameLines(viewed, 0), ElementsAre(lines[1], lines[2], lines[3]));
-    EXPECT_THAT(sim::view::FrameLines(viewed, 1), ElementsAre(lines[4]));
-    EXPECT_THAT(sim::view::FrameLines(viewed, 2), ElementsAre(lines[5], lines[6], lines[7]))
+    EXPECT_THAT(sim::view::FrameLines(viewed, 0), ElementsAre(lines[0], lines[1], lines[2]));
+    EXPECT_THAT(sim::view::FrameLines(viewed, 1), ElementsAre(lines[3]));
+    EXPECT_THAT(sim::view::FrameLines(viewed, 2), ElementsAre(lines[4], lines[5], lines[6]))
         << "the last frame, with the trace ending " << (end.empty() ? "without" : "with")
         << " a line end";
-    EXPECT_EQ(viewed.index.Span(2).firstLine, 6u);
+    EXPECT_EQ(viewed.index.Span(2).firstLine, 6u) << "after the header and frames 0 and 1";
   }
 }
 
 // A trace of frames 5 to 7 alone, as a window of a run writes it.
 TEST_F(TraceIndex, AWindowStartsAtItsFirstFrame) {
-  WriteTrace({header, Frame(5), Native(6, "TIMERA"), Frame(6), Frame(7)});
+  WriteTrace({Frame(5), Native(6, "TIMERA"), Frame(6), Frame(7)});
   sim::view::ViewedRun viewed = sim::view::OpenRun(run);
   EXPECT_EQ(viewed.index.FirstFrame(), 5u);
   EXPECT_EQ(viewed.index.LastFrame(), 7u);
@@ -167,17 +183,17 @@ TEST_F(TraceIndex, RefusesWhatIsNoTraceNamingFileLineAndReason) {
     std::string refusal;
   };
   const std::vector<Case> cases{
-      {"a frame left out", {Frame(0), Frame(2)}, trace + ":2: frame 2 after frame 0"},
-      {"frames backwards", {Frame(3), Frame(2)}, trace + ":2: frame 2 after frame 3"},
-      {"not JSON", {Frame(0), "{\"frame\":1,\"event\":\"frame\""}, trace + ":2: not a trace event"},
-      {"an empty line", {Frame(0), "", Frame(1)}, trace + ":2: not a trace event"},
-      {"no frame number", {R"({"event":"frame","frame":"1"})"}, trace + ":1: not a trace event"},
-      {"a negative frame", {R"({"frame":-1,"event":"frame"})"}, trace + ":1: not a trace event"},
-      {"a header later on", {Frame(0), header}, trace + ":2: a header after the first line"},
-      {"no frame at all", {header}, trace + ": the trace holds no frame"},
+      {"a frame left out", {Frame(0), Frame(2)}, trace + ":3: frame 2 after frame 0"},
+      {"frames backwards", {Frame(3), Frame(2)}, trace + ":3: frame 2 after frame 3"},
+      {"not JSON", {Frame(0), "{\"frame\":1,\"event\":\"frame\""}, trace + ":3: not a trace event"},
+      {"an empty line", {Frame(0), "", Frame(1)}, trace + ":3: not a trace event"},
+      {"no frame number", {R"({"event":"frame","frame":"1"})"}, trace + ":2: not a trace event"},
+      {"a negative frame", {R"({"frame":-1,"event":"frame"})"}, trace + ":2: not a trace event"},
+      {"a header later on", {Frame(0), header}, trace + ":3: a header after the first line"},
+      {"no frame at all", {}, trace + ": the trace holds no frame"},
       {"a rectangle without its place",
        {Native(0, "DRAW_RECT")},
-       trace + ":1: DRAW_RECT without its eight arguments"},
+       trace + ":2: DRAW_RECT without its eight arguments"},
   };
   for (const Case& c : cases) {
     WriteTrace(c.lines);
@@ -199,9 +215,31 @@ TEST_F(TraceIndex, RefusesAFolderWithoutTraceOrKit) {
   EXPECT_THAT(Refusal(), HasSubstr(run.string() + ": no such run folder"));
 }
 
-TEST_F(TraceIndex, RefusesALineLongerThanAnyTraceHolds) {
-  WriteTrace({Frame(0), std::string(sim::view::longestTraceLine + 1, ' ')});
-  EXPECT_THAT(Refusal(), HasSubstr(":2: line longer than"));
+TEST_F(TraceIndex, RefusesATraceWithoutItsHeader) {
+  std::ofstream(run / "trace.jsonl") << Frame(0) << "\n";
+  EXPECT_THAT(Refusal(), HasSubstr((run / "trace.jsonl").string() + ":1: no trace header"));
+}
+
+// Frames of a compressed trace are read from the zstd frame that holds them:
+// enough lines for several zstd frames, each frame's lines still exactly its own.
+TEST_F(TraceIndex, ServesTheFramesOfACompressedTrace) {
+  std::vector<std::vector<std::string>> frames;
+  for (std::uint64_t frame = 0; frame < 40; ++frame) {
+    std::vector<std::string> lines;
+    for (int call = 0; call < 400; ++call) {
+      lines.push_back(Native(frame, call % 2 == 0 ? "TIMERA" : "TIMERB"));
+    }
+    lines.push_back(Frame(frame));
+    frames.push_back(lines);
+  }
+  WriteCompressedTrace(frames);
+  sim::view::ViewedRun viewed = sim::view::OpenRun(run);
+  EXPECT_EQ(viewed.trace, std::filesystem::absolute(run) / "trace.jsonl.zst");
+  ASSERT_EQ(viewed.index.LastFrame(), 39u);
+  EXPECT_GT(viewed.index.Span(39).start.offset, 0u) << "the last frame is in a later zstd frame";
+  for (std::uint64_t frame : {0u, 1u, 17u, 38u, 39u}) {
+    EXPECT_EQ(sim::view::FrameLines(viewed, frame), frames[frame]) << "frame " << frame;
+  }
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ fail=0
 printf '[run]\nframes = 3\n' >"$work/good.toml"
 "$sim" run "$work/good.toml" --out "$work/good" --plugin "$plugin" --no-pictures >/dev/null
 "$sim" run "$work/good.toml" --out "$work/no-trace" --plugin "$plugin" --no-trace >/dev/null
-cp -r "$work/good" "$work/garbled" && echo 'garbage' >"$work/garbled/trace.jsonl"
+cp -r "$work/good" "$work/headless" && echo 'garbage' >"$work/headless/trace.jsonl"
+cp -r "$work/good" "$work/garbled" && echo 'garbage' >>"$work/garbled/trace.jsonl"
 cp -r "$work/good" "$work/no-kit" && rm -r "$work/no-kit/replay"
 mkdir "$work/empty"
 
@@ -39,7 +40,8 @@ cases=(
   "a file, not a folder|$work/good.toml: no such run folder|view $work/good.toml"
   "a folder with nothing|$work/empty/trace.jsonl: missing: the run wrote no trace|view $work/empty"
   "a run without a trace|$work/no-trace/trace.jsonl: missing|view $work/no-trace"
-  "a trace that is none|$work/garbled/trace.jsonl:1: not a trace event|view $work/garbled"
+  "a trace without its header|$work/headless/trace.jsonl:1: no trace header|view $work/headless"
+  "a line that is no event|$work/garbled/trace.jsonl:$(($(wc -l <"$work/good/trace.jsonl") + 1)): not a trace event|view $work/garbled"
   "a run without its kit|$work/no-kit/replay/run.json: cannot read|view $work/no-kit"
   "second run at fault|$work/none: no such run folder|view $work/good $work/none"
   "port out of range|--port: Value 70000 not in range|view $work/good --port 70000"
