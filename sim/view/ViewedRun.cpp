@@ -20,6 +20,13 @@ std::filesystem::path TraceIn(const std::filesystem::path& dir) {
 
 void Index(ViewedRun& run) {
   TraceReader reader(run.trace);
+  // A kit and a trace of two different runs would show one run's events with
+  // another's pictures.
+  if (reader.Header().frames != run.kit.frames) {
+    throw std::runtime_error(
+        run.trace.string() + ": a run of " + std::to_string(reader.Header().frames) +
+        " frames, but its replay kit is of a run of " + std::to_string(run.kit.frames));
+  }
   TracePosition readerStart;
   std::uint64_t lines = 0;
   while (std::optional<TraceReadLine> line = reader.Next()) {

@@ -220,6 +220,13 @@ TEST_F(TraceIndex, RefusesATraceWithoutItsHeader) {
   EXPECT_THAT(Refusal(), HasSubstr((run / "trace.jsonl").string() + ":1: no trace header"));
 }
 
+TEST_F(TraceIndex, RefusesAKitOfAnotherRun) {
+  WriteTrace({Frame(0)});
+  sim::KeepReplayKit(run, {folder.path() / "scenario.toml", folder.path() / "plugin.so", 2400});
+  EXPECT_THAT(Refusal(), HasSubstr((run / "trace.jsonl").string() +
+                                   ": a run of 3 frames, but its replay kit is of a run of 2400"));
+}
+
 // Frames of a compressed trace are read from the zstd frame that holds them:
 // enough lines for several zstd frames, each frame's lines still exactly its own.
 TEST_F(TraceIndex, ServesTheFramesOfACompressedTrace) {

@@ -1,8 +1,8 @@
 // halvenor-sim view in a real browser (Debian's headless Chromium): the demo
-// run, and the demo beside the demo with one value changed.
+// run, and the demo beside the demo with one value changed, its trace compressed.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
@@ -18,8 +18,12 @@ const work = mkdtempSync(path.join(tmpdir(), 'halvenor-viewer-test-'));
 const demo = path.join(work, 'demo');
 const changed = path.join(work, 'demo-health-130');
 
+// A run's trace, plain or compressed (zstd from ./setup.sh decompresses).
 function traceOf(run) {
-  return readFileSync(path.join(run, 'trace.jsonl'), 'utf8').trimEnd().split('\n').map((line) => JSON.parse(line));
+  const plain = path.join(run, 'trace.jsonl');
+  const text = existsSync(plain) ? readFileSync(plain, 'utf8')
+    : execFileSync('zstd', ['-dc', `${plain}.zst`], {encoding: 'utf8', maxBuffer: 1 << 30});
+  return text.trimEnd().split('\n').map((line) => JSON.parse(line));
 }
 
 function eventsOf(trace, frame) {
@@ -123,7 +127,7 @@ before(async () => {
   const run = (file, out, ...options) =>
     execFileSync(simulator, ['run', file, '--out', out, '--plugin', plugin, ...options], {stdio: 'ignore'});
   run(path.join(sourceDir, 'scenarios', 'demo.toml'), demo);
-  run(path.join(work, 'demo-health-130.toml'), changed, '--no-pictures');
+  run(path.join(work, 'demo-health-130.toml'), changed, '--no-pictures', '--compress');
   oneRun = startViewer(simulator, [demo]);
   twoRuns = startViewer(simulator, [demo, changed]);
   browser = await launchBrowser();
