@@ -214,7 +214,7 @@ function eventRow(event, index, firstLine, differs) {
     cell(row);
     cell(row);
     const fields = frameFields.filter((name) => name in event);
-    cell(row, ...fields.map((name) => word(`${name} ${JSON.stringify(event[name])}`, name, differs))).className = 'words';
+    cell(row, ...fields.map((name) => word(`${name} ${JSON.stringify(event[name])}`, name, differs))).className = 'words state';
     cell(row);
   }
   return row;
