@@ -1,5 +1,5 @@
 # Every target installs what it needs first (./setup.sh is quiet when all is there).
-.PHONY: setup build build-asan test demo dll fuzz bench bench-viewer
+.PHONY: setup build build-asan test demo golden dll fuzz bench bench-viewer
 
 # make demo JOBS=4 builds with four jobs; empty leaves the count to the build tool.
 JOBS ?=
@@ -36,6 +36,14 @@ demo: setup
 	@cmake --preset linux32 >/dev/null
 	@cmake --build --preset linux32 --target halvenor-sim halvenor $(parallel)
 	@./build/linux32/bin/halvenor-sim run scenarios/demo.toml --out out/demo
+
+# Rewrites the golden traces of the project's scenarios (tests/golden/), which
+# make test compares each run with: after a change of behaviour that is meant,
+# or of the trace's format.
+golden: setup
+	@cmake --preset linux32 >/dev/null
+	@cmake --build --preset linux32 --target halvenor-sim halvenor $(parallel)
+	@./build/linux32/bin/halvenor-sim check scenarios/demo.toml tests/scenarios --golden tests/golden --update
 
 # The shipped artefact: the Windows DLL and where it goes.
 dll: setup

@@ -28,5 +28,5 @@ set(simWorldSources
   trace/TraceHeader.cpp
   trace/TraceLines.cpp
   trace/TraceFile.cpp)
-set(simRunSources run/ScenarioRun.cpp run/RunReport.cpp run/ReplayKit.cpp)
+set(simRunSources run/ScenarioRun.cpp run/RunReport.cpp run/PictureSet.cpp run/ReplayKit.cpp)
 set(simCliSources cli/SimMain.cpp cli/ProgressBar.cpp)

@@ -1,27 +1,22 @@
-// halvenor-sim view: the viewer's subcommand, on the platforms that have the
-// viewer (Linux); elsewhere the command line offers no such subcommand.
+// halvenor-sim view RUN [RUN_B]: a web page on one run or two side by side,
+// served on loopback until SIGINT or SIGTERM (docs/viewer.md).
 #pragma once
 
 #include <CLI/CLI.hpp>
-#include <cstdint>
 #include <string>
 
 namespace sim {
 
-class ViewCommand {
- public:
-  explicit ViewCommand(CLI::App& app);
-  bool Chosen() const { return command_ != nullptr && command_->parsed(); }
-  // Serves until SIGINT or SIGTERM; the exit status (0, or 2 with one line on
-  // standard error).
-  int Run() const;
-
- private:
-  CLI::App* command_ = nullptr;
-  std::string run_;
-  std::string otherRun_;
-  std::string host_ = "127.0.0.1";
-  int port_ = 8420;
+struct ViewArguments {
+  std::string run;
+  std::string otherRun;
+  std::string host = "127.0.0.1";
+  int port = 8420;
 };
+
+CLI::App* AddViewCommand(CLI::App& app, ViewArguments& arguments);
+// 0 once stopped by a signal; 2, with one line on standard error, when a run
+// folder cannot be served or the port cannot be had.
+int RunView(const ViewArguments& arguments);
 
 }  // namespace sim

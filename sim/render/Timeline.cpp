@@ -115,7 +115,11 @@ class Chart {
 
   void Title() {
     std::string title = "Run of " + std::to_string(samples_.size()) + " frames";
-    if (!samples_.empty()) {
+    if (!samples_.empty() && samples_.front().frame > 0) {
+      // A window of a run (--from): its frames are not the whole run.
+      title = "Frames " + std::to_string(samples_.front().frame) + " to " +
+              std::to_string(samples_.back().frame) + " of the run";
+    } else if (!samples_.empty()) {
       title += " (" + std::to_string(samples_.front().frame) + " to " +
                std::to_string(samples_.back().frame) + ")";
     }

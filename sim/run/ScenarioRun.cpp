@@ -3,7 +3,9 @@
 #include <chrono>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "sim/loader/PluginLoader.h"
 #include "sim/render/Pictures.h"
@@ -47,6 +49,40 @@ void Count(const Event& event, RunSummary& summary) {
   summary.errors += call->error.empty() ? 0 : 1;
 }
 
+void Record(const FrameSnapshot& snapshot, std::optional<TraceFile>& trace,
+            std::optional<PictureWriter>& pictures) {
+  if (trace) {
+    trace->WriteLine(TraceLine(snapshot));
+    trace->EndOfTraceFrame();
+  }
+  if (pictures) {
+    pictures->AddFrame(snapshot);
+  }
+}
+
+std::uint64_t EventFrame(const Event& event) {
+  return std::visit([](const auto& happened) { return happened.frame; }, event);
+}
+
+// The window the settings ask for, or the whole run; throws std::runtime_error
+// for one that is not within the run.
+FrameWindow CoveredFrames(const RunSettings& settings) {
+  if (settings.frames == 0) {
+    throw std::runtime_error("a run has at least one frame");
+  }
+  FrameWindow run{0, settings.frames - 1};
+  FrameWindow window = settings.window.value_or(run);
+  std::string named =
+      "frame window " + std::to_string(window.from) + " to " + std::to_string(window.to);
+  if (!run.Contains(window.from) || !run.Contains(window.to)) {
+    throw std::runtime_error(named + " goes past the run's last frame, " + std::to_string(run.to));
+  }
+  if (window.from > window.to) {
+    throw std::runtime_error(named + " ends before it starts");
+  }
+  return window;
+}
+
 }  // namespace
 
 std::filesystem::path TracePath(const RunSettings& settings) {
@@ -56,17 +92,19 @@ std::filesystem::path TracePath(const RunSettings& settings) {
 RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
                        const RunProgress& progress) {
   auto start = std::chrono::steady_clock::now();
+  RunSummary summary;
+  summary.window = CoveredFrames(settings);
+  const FrameWindow window = summary.window;
   HostSession session;
   Host& host = Host::Instance();
   World world(scenario);
   for (const WorldNative& native : WorldNatives(world)) {
     host.Handle(native.name, native.answer);
   }
-  RunSummary summary;
   std::optional<TraceFile> trace;
   host.onEvent = [&](const Event& event) {
     Count(event, summary);
-    if (trace) {
+    if (trace && window.Contains(EventFrame(event))) {
       trace->WriteLine(TraceLine(event));
     }
   };
@@ -79,13 +117,15 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
   if (settings.trace) {
     trace.emplace(TracePath(settings), settings.compress);
     trace->WriteLine(
-        TraceHeaderLine(CurrentTraceHeader(settings.frames, scenario.frameMs, std::nullopt)));
+        TraceHeaderLine(CurrentTraceHeader(settings.frames, scenario.frameMs, settings.window)));
     if (!settings.scenarioFile.empty()) {
       KeepReplayKit(settings.outDir, {settings.scenarioFile, settings.plugin, settings.frames});
     }
   }
   if (settings.pictures) {
-    pictures.emplace(settings.outDir, settings.frames, settings.pictureEvery);
+    std::vector<std::uint64_t> pictureFrames = settings.pictureFrames.FramesWithin(window);
+    summary.framePictures = pictureFrames.size();
+    pictures.emplace(settings.outDir, settings.frames, window, std::move(pictureFrames));
   }
   for (std::uint64_t done = 0; done < settings.frames; ++done) {
     world.BeginFrame(host.Frame());
@@ -94,12 +134,8 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
     }
     host.RunFrame();
     FrameSnapshot snapshot = world.EndFrame();
-    if (trace) {
-      trace->WriteLine(TraceLine(snapshot));
-      trace->EndOfTraceFrame();
-    }
-    if (pictures) {
-      pictures->AddFrame(snapshot);
+    if (window.Contains(snapshot.frame)) {
+      Record(snapshot, trace, pictures);
     }
     summary.frames = done + 1;
     progress(summary.frames);

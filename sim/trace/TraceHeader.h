@@ -9,15 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "sim/world/FrameWindow.h"
+
 namespace sim {
 
 // The version of this halvenor-sim, from the VERSION file.
 std::string_view SimulatorVersion();
-
-struct FrameWindow {
-  std::uint64_t from = 0;
-  std::uint64_t to = 0;  // the last frame in the window, included
-};
 
 struct TraceHeader {
   int formatMajor = 1;

@@ -131,7 +131,8 @@ std::string FramePictures::Replay(std::uint64_t frame) const {
   PrivateFolder folder;
   const std::filesystem::path out = folder.path() / "run";
   const std::filesystem::path log = folder.path() / "log";
-  // Frame 0 is a multiple of every interval: frames 0 and F are drawn.
+  // A window of that frame alone: its picture, and a sheet and timeline of one frame.
+  const std::string f = std::to_string(frame);
   const std::vector<std::string> args{"run",
                                       kit_.scenario.string(),
                                       "--plugin",
@@ -139,8 +140,12 @@ std::string FramePictures::Replay(std::uint64_t frame) const {
                                       "--frames",
                                       std::to_string(frame + 1),
                                       "--no-trace",
-                                      "--picture-every",
-                                      std::to_string(std::max<std::uint64_t>(frame, 1)),
+                                      "--from",
+                                      f,
+                                      "--to",
+                                      f,
+                                      "--pictures",
+                                      f,
                                       "--out",
                                       out.string()};
   if (RunChild(simulator_, args, log) != 0) {

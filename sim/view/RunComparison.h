@@ -1,26 +1,30 @@
-// Where two runs first part: what the two-run view marks on its timeline and
-// goes to. The engine behind it is halvenor-sim diff's once that is in the
-// tree; until then a plain comparison of the traces' events as JSON values.
+// Where two runs part, as the two-run view marks it: the places halvenor-sim
+// diff's engine (sim/diff/TraceDiff.h) finds, each with the diff's own words.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 
+#include "sim/diff/TraceDiff.h"
+
 namespace sim::view {
 
-struct FirstDivergence {
-  std::uint64_t frame = 0;
-  std::uint64_t eventInFrame = 0;  // counting from 0 among the frame's lines
-  std::string field;               // "args[1].out"; empty when one trace ends first
-  std::string side;                // "answer" (the world's) or "request" (the plug-in's)
-  std::string summary;             // one line for the page
+struct DivergencePlace {
+  std::optional<std::uint64_t> frame;  // none in the header
+  std::uint64_t eventInFrame = 0;      // the row of the frame's event table
+  std::string field;                   // "args[1].out"; empty where a trace ends
+  std::string side;                    // "answer", "request", or "end" where a trace ends
+  std::string words;
 };
 
-// Nothing when the traces hold the same events. Throws std::runtime_error
-// naming the file and line that cannot be read as a trace event.
-std::optional<FirstDivergence> FindFirstDivergence(const std::filesystem::path& traceA,
-                                                   const std::filesystem::path& traceB);
+struct RunDivergence {
+  DivergencePlace first;
+  // After a different answer: the plug-in's first different request.
+  std::optional<DivergencePlace> request;
+};
+
+// Where a trace ended, the place is where the other one goes on.
+DivergencePlace PlaceOf(const Divergence& divergence, std::string words);
 
 }  // namespace sim::view

@@ -64,15 +64,20 @@ Json RunJson(const ViewedRun& run) {
               {"last", run.index.LastFrame()}};
 }
 
-Json DivergenceJson(const std::optional<FirstDivergence>& divergence) {
+Json PlaceJson(const DivergencePlace& place) {
+  return Json{{"frame", place.frame ? Json(*place.frame) : Json(nullptr)},
+              {"event", place.eventInFrame},
+              {"field", place.field},
+              {"side", place.side},
+              {"words", place.words}};
+}
+
+Json DivergenceJson(const std::optional<RunDivergence>& divergence) {
   if (!divergence) {
     return nullptr;
   }
-  return Json{{"frame", divergence->frame},
-              {"event", divergence->eventInFrame},
-              {"field", divergence->field},
-              {"side", divergence->side},
-              {"summary", divergence->summary}};
+  return Json{{"first", PlaceJson(divergence->first)},
+              {"request", divergence->request ? PlaceJson(*divergence->request) : Json(nullptr)}};
 }
 
 const char* KindName(ArgKind kind) {
@@ -117,7 +122,7 @@ Json Natives() {
 struct ViewServer::Impl {
   std::vector<ViewedRun> runs;
   std::vector<std::unique_ptr<FramePictures>> pictures;
-  std::optional<FirstDivergence> divergence;
+  std::optional<RunDivergence> divergence;
   httplib::Server server;
   std::string host;
   int port = 0;
@@ -254,7 +259,7 @@ struct ViewServer::Impl {
   }
 };
 
-ViewServer::ViewServer(std::vector<ViewedRun> runs, std::optional<FirstDivergence> divergence,
+ViewServer::ViewServer(std::vector<ViewedRun> runs, std::optional<RunDivergence> divergence,
                        const std::filesystem::path& simulator)
     : impl_(std::make_unique<Impl>()) {
   impl_->runs = std::move(runs);

@@ -18,7 +18,7 @@ namespace sim::view {
 class ViewServer {
  public:
   // `simulator` is the halvenor-sim that replays frames for their pictures.
-  ViewServer(std::vector<ViewedRun> runs, std::optional<FirstDivergence> divergence,
+  ViewServer(std::vector<ViewedRun> runs, std::optional<RunDivergence> divergence,
              const std::filesystem::path& simulator);
   ~ViewServer();
   ViewServer(const ViewServer&) = delete;

@@ -23,15 +23,23 @@ using ::testing::HasSubstr;
 constexpr std::uint64_t tracedFrames = 5000;
 
 // A header and, for each frame, a few event lines and the frame's own line:
-// about three zstd frames' worth of input.
+// several zstd frames' worth of input. The texts are scrambled so that zstd
+// cannot squeeze them much: a zstd frame's first block then often spans two of
+// the reader's reads, as in a real trace.
 std::vector<std::string> SyntheticTrace() {
   std::vector<std::string> lines{
       sim::TraceHeaderLine(sim::CurrentTraceHeader(tracedFrames, 20.0, std::nullopt))};
+  std::uint32_t scrambled = 12345;
   for (std::uint64_t frame = 0; frame < tracedFrames; ++frame) {
     for (int call = 0; call < 8; ++call) {
+      std::string text;
+      for (int digit = 0; digit < 200; ++digit) {
+        scrambled = scrambled * 1664525u + 1013904223u;
+        text += "0123456789abcdef"[scrambled >> 28];
+      }
       lines.push_back(R"({"frame":)" + std::to_string(frame) +
-                      R"(,"event":"native","name":"GET_GAME_TIMER","args":[],"result":)" +
-                      std::to_string(frame * 8 + call) + "}");
+                      R"(,"event":"native","name":"LOAD_TXD","args":[")" + text +
+                      R"("],"result":0})");
     }
     lines.push_back(R"({"frame":)" + std::to_string(frame) + R"(,"event":"frame"})");
   }

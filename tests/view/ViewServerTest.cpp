@@ -73,7 +73,8 @@ class ViewServer : public ::testing::Test {
     const std::filesystem::path scenarioFile = *folder_ / "scenario.toml";
     std::ofstream(scenarioFile) << "[run]\nframes = 30\n[[input]]\nkey = \"F4\"\nframe = 5\n"
                                    "[[character]]\nposition = [0.0, 12.0, 1.0]\n";
-    sim::RunSettings settings{HALVENOR_PLUGIN_PATH, Run(), runFrames, true, true, 10};
+    sim::RunSettings settings{HALVENOR_PLUGIN_PATH,         Run(), runFrames, true, true,
+                              sim::PictureSet::EveryKth(10)};
     settings.scenarioFile = scenarioFile;
     sim::RunScenario(sim::LoadScenario(scenarioFile), settings, [](std::uint64_t) {});
     std::vector<sim::view::ViewedRun> runs;

@@ -241,6 +241,14 @@ describe('two runs', () => {
       assert.deepEqual(differing, ['args[1]'], `run ${run}: only the health written back differs`);
     }
     assert.equal(await page.$eval('table.events[data-run="1"] tr .differs', (span) => span.textContent), '{"out":130}');
+    assert.match(await page.$eval('#divergence', (text) => text.textContent),
+      /^A and B part at frame 450, event \d+: answer GET_CHAR_HEALTH args\[1\]\.out: 140 in A .*; then frame 450, event \d+: request DRAW_RECT /);
+    // What the plug-in did about it: the health bar drawn narrower, about its new centre.
+    await page.click('#go-request');
+    await page.waitForFunction(() => document.querySelector('table.events[data-run="0"] tr.selected')?.dataset.native === 'DRAW_RECT', wait);
+    const drawn = await page.$$eval('table.events[data-run="0"] tr.selected .differs', (spans) => spans.map((span) => span.dataset.field));
+    assert.ok(['args[0]', 'args[2]', 'slots[0]', 'slots[2]'].every((field) => drawn.includes(field)),
+      `the bar's centre and width differ: ${drawn}`);
     assert.deepEqual(troubles, []);
     await page.close();
   });

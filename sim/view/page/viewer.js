@@ -5,7 +5,7 @@
 const view = {
   runs: [],          // {name, first, last, timeline, picture: {img, wanted, loading}, events}
   natives: new Map(), // name -> {args: [kinds], result}
-  divergence: null,
+  divergence: null,  // {first, request}: places as halvenor-sim diff finds them
   first: 0,
   last: 0,
   frame: 0,
@@ -76,7 +76,7 @@ function loadPicture(i) {
   if (frame < run.first || frame > run.last) {
     picture.img.removeAttribute('src');
     picture.img.dataset.frame = '';
-    picture.caption.textContent = `${run.name}: no frame ${frame} in this run`;
+    picture.caption.textContent = `${run.label}: no frame ${frame} in this run`;
     return;
   }
   if (picture.img.dataset.frame === String(frame)) {
@@ -84,19 +84,19 @@ function loadPicture(i) {
   }
   picture.loading = true;
   picture.img.classList.add('stale');
-  picture.caption.textContent = `${run.name}: drawing frame ${frame}…`;
+  picture.caption.textContent = `${run.label}: drawing frame ${frame}…`;
   picture.img.onload = () => {
     picture.loading = false;
     picture.img.dataset.frame = String(frame);
     picture.img.classList.remove('stale');
-    picture.caption.textContent = `${run.name}: frame ${frame}`;
+    picture.caption.textContent = `${run.label}: frame ${frame}`;
     if (picture.wanted !== frame) {
       loadPicture(i);
     }
   };
   picture.img.onerror = () => {
     picture.loading = false;
-    picture.caption.textContent = `${run.name}: frame ${frame} could not be drawn`;
+    picture.caption.textContent = `${run.label}: frame ${frame} could not be drawn`;
     if (picture.wanted !== frame) {
       loadPicture(i);
     }
@@ -223,7 +223,7 @@ function eventRow(event, index, firstLine, differs) {
 function renderTables() {
   const tables = $('tables');
   tables.replaceChildren();
-  const divergence = view.divergence && view.divergence.frame === view.frame ? view.divergence : null;
+  const places = divergencePlaces().filter((place) => place.frame === view.frame);
   view.runs.forEach((run, i) => {
     const other = view.runs.length === 2 ? view.runs[1 - i].events : null;
     const box = document.createElement('div');
@@ -236,7 +236,7 @@ function renderTables() {
     run.events.events.forEach((event, index) => {
       const differs = other ? differingFields(event, other.events[index]) : new Set();
       const row = eventRow(event, index, run.events.firstLine, differs);
-      if (divergence && divergence.event === index) {
+      if (places.some((place) => place.event === index)) {
         row.classList.add('diverges');
       }
       row.addEventListener('click', () => selectEvent(index));
@@ -458,16 +458,16 @@ function drawTimeline() {
     });
     top += 11;
   });
-  if (view.divergence) {
-    const x = frameX(view.divergence.frame, width);
-    context.fillStyle = '#b3261e';
+  divergencePlaces().forEach((place, i) => {
+    const x = frameX(place.frame, width);
+    context.fillStyle = i === 0 ? '#b3261e' : '#e08a84';
     context.fillRect(x - 1, 0, 2, height);
     context.beginPath();
     context.moveTo(x - 6, 0);
     context.lineTo(x + 6, 0);
     context.lineTo(x, 8);
     context.fill();
-  }
+  });
   const x = frameX(view.frame, width);
   context.fillStyle = '#282a30';
   context.fillRect(x - 0.75, 0, 1.5, height);
@@ -487,6 +487,27 @@ function watchTimeline() {
     }
   });
   window.addEventListener('resize', drawTimeline);
+}
+
+// ---- two runs ---------------------------------------------------------------
+
+// The places of the divergence that are in a frame: the first, then the request it caused.
+function divergencePlaces() {
+  if (!view.divergence) {
+    return [];
+  }
+  return [view.divergence.first, view.divergence.request].filter((place) => place && place.frame !== null);
+}
+
+function showDivergence() {
+  document.body.classList.add('two-runs');
+  const {first, request} = view.divergence ?? {};
+  $('go-divergence').hidden = false;
+  $('go-divergence').disabled = !first || first.frame === null;
+  $('go-request').hidden = !request || request.frame === null;
+  $('divergence').textContent = first
+    ? `A and B part at ${first.words}${request ? `; ${request.words}` : ''}`
+    : 'A and B agree';
 }
 
 // ---- set-up ---------------------------------------------------------------
@@ -524,7 +545,9 @@ function watchControls() {
   $('previous-call').addEventListener('click', () => findCall('previous'));
   $('next-call').addEventListener('click', () => findCall('next'));
   $('go-divergence').addEventListener('click', () =>
-    goTo(view.divergence.frame, {select: view.divergence.event}));
+    goTo(view.divergence.first.frame, {select: view.divergence.first.event}));
+  $('go-request').addEventListener('click', () =>
+    goTo(view.divergence.request.frame, {select: view.divergence.request.event}));
   document.addEventListener('keydown', (event) => {
     if (event.target instanceof HTMLInputElement || event.altKey || event.ctrlKey || event.metaKey) {
       return;
@@ -557,18 +580,15 @@ async function start() {
   }
   view.first = Math.min(...view.runs.map((run) => run.first));
   view.last = Math.max(...view.runs.map((run) => run.last));
-  $('runs').textContent = view.runs.map((run) => run.name).join(' beside ');
+  // Two runs are A and B, as the divergence's words call them.
+  view.runs.forEach((run, i) => { run.label = view.runs.length === 2 ? `${'AB'[i]}: ${run.name}` : run.name; });
+  $('runs').textContent = view.runs.map((run) => run.label).join(', ');
   $('frame').min = String(view.first);
   $('frame').max = String(view.last);
   $('frame-range').textContent = `of ${view.first} to ${view.last}`;
   $('native-names').append(...[...view.natives.keys()].map((name) => new Option(name)));
   if (view.runs.length === 2) {
-    document.body.classList.add('two-runs');
-    $('go-divergence').hidden = false;
-    $('go-divergence').disabled = view.divergence === null;
-    $('divergence').textContent = view.divergence
-      ? `first divergence: frame ${view.divergence.frame}, ${view.divergence.summary} (${view.divergence.side})`
-      : 'the runs do not diverge';
+    showDivergence();
   }
   buildPictures();
   watchControls();
