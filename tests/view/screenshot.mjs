@@ -20,7 +20,7 @@ try {
   await settled(420);
   if (runs.length === 2) {
     await page.click('#go-divergence');
-    const frame = await page.evaluate(() => fetch('/api/runs').then((r) => r.json()).then((about) => about.divergence.frame));
+    const frame = await page.evaluate(() => fetch('/api/runs').then((r) => r.json()).then((about) => about.divergence.first.frame));
     await settled(frame);
     await page.click('table.events[data-run="0"] tr.diverges');
   }
