@@ -153,12 +153,13 @@ struct ViewServer::Impl {
   // A request for this server by name: a page of another site that a name of
   // its own resolves to 127.0.0.1 gets nothing from a viewer on loopback.
   bool ForThisServer(const httplib::Request& request) const {
-    if (host != "127.0.0.1" && host != "localhost") {
+    if (host != "127.0.0.1" && host != "localhost" && host != "::1") {
       return true;
     }
     const std::string asked = request.get_header_value("Host");
     const std::string suffix = ":" + std::to_string(port);
-    return asked == "127.0.0.1" + suffix || asked == "localhost" + suffix;
+    return asked == "127.0.0.1" + suffix || asked == "localhost" + suffix ||
+           asked == "[::1]" + suffix;
   }
 
   void Routes() {
