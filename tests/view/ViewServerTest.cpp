@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "sim/run/ScenarioRun.h"
+#include "sim/view/FramePictures.h"
 #include "sim/view/ViewServer.h"
 #include "sim/world/ScenarioFile.h"
 
@@ -214,6 +215,25 @@ TEST_F(ViewServer, BadFramesAndNativesGetAShortReason) {
     EXPECT_EQ(answer.status, 400) << c.target;
     EXPECT_EQ(answer.body, c.reason + "\n") << c.target;
   }
+}
+
+// A run whose kept plug-in cannot be loaded: the picture's refusal is the replay's own words.
+TEST(FramePictures, AReplayThatFailsSaysWhy) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("halvenor-view-replay-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "scenario.toml") << "[run]\nframes = 3\n";
+  std::ofstream(folder / "plugin.so") << "no shared object";
+  sim::view::FramePictures pictures(HALVENOR_SIM_PATH,
+                                    {folder / "scenario.toml", folder / "plugin.so", 3});
+  try {
+    pictures.Picture(2);
+    ADD_FAILURE() << "a picture from a plug-in that is none";
+  } catch (const std::runtime_error& error) {
+    EXPECT_THAT(error.what(), HasSubstr("replaying frame 2 failed: halvenor-sim: "));
+    EXPECT_THAT(error.what(), HasSubstr((folder / "plugin.so").string()));
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

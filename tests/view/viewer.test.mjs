@@ -166,6 +166,17 @@ describe('one run', () => {
     assert.deepEqual(rows.map((row) => row.cells), eventsOf(trace, 420).map(expectedCells));
   });
 
+  test("a call's record shows each slot's word as the trace has it, with its kind and argument", async () => {
+    await goToTyped(page, 420);
+    const events = eventsOf(trace, 420);
+    const index = events.findIndex((event) => event.name === 'DRAW_RECT');
+    await page.click(`table.events tr[data-index="${index}"]`);
+    const words = await page.$$eval('#record-words tbody tr', (rows) => rows.map((row) => [...row.cells].map((td) => td.textContent)));
+    const kinds = ['float', 'float', 'float', 'float', 'int', 'int', 'int', 'int'];
+    assert.deepEqual(words, events[index].slots.map((slot, i) => [String(i), slot, kinds[i], JSON.stringify(events[index].args[i])]));
+    assert.equal(await page.$eval('#record-line', (line) => line.textContent), JSON.stringify(events[index]));
+  });
+
   test('the filter shows only the named native, and says when no native has the name', async () => {
     await goToTyped(page, 420);
     await page.type('#filter', 'draw_rect');
