@@ -162,6 +162,9 @@ struct ViewServer::Impl {
            asked == "[::1]" + suffix;
   }
 
+  using Request = httplib::Request;
+  using Response = httplib::Response;
+
   void Routes() {
     // httplib's own options add SO_REUSEPORT, with which a second viewer on the
     // same port would share its requests instead of being refused.
@@ -169,94 +172,102 @@ struct ViewServer::Impl {
       int yes = 1;
       ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
-    server.set_pre_routing_handler(
-        [this](const httplib::Request& request, httplib::Response& response) {
-          if (!PlainTarget(request.target) || !ForThisServer(request)) {
-            Refuse(response, 404, "not found");
-            return httplib::Server::HandlerResponse::Handled;
-          }
-          return httplib::Server::HandlerResponse::Unhandled;
-        });
-    server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+    server.set_pre_routing_handler([this](const Request& request, Response& response) {
+      if (!PlainTarget(request.target) || !ForThisServer(request)) {
+        Refuse(response, 404, "not found");
+        return httplib::Server::HandlerResponse::Handled;
+      }
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
+    server.set_error_handler([](const Request&, Response& response) {
       if (response.body.empty()) {
         Refuse(response, response.status, response.status == 404 ? "not found" : "refused");
       }
     });
     for (const PageFile& file : PageFiles()) {
-      const std::string path = file.path == "/index.html" ? "/" : std::string(file.path);
-      server.Get(path, [&file](const httplib::Request&, httplib::Response& response) {
-        response.set_content(file.bytes.data(), file.bytes.size(),
-                             std::string(file.contentType).c_str());
-      });
+      server.Get(file.path == "/index.html" ? "/" : std::string(file.path),
+                 [&file](const Request&, Response& response) {
+                   response.set_content(file.bytes.data(), file.bytes.size(),
+                                        std::string(file.contentType).c_str());
+                 });
     }
-    server.Get("/api/runs", [this](const httplib::Request&, httplib::Response& response) {
-      Json list = Json::array();
-      for (const ViewedRun& run : runs) {
-        list.push_back(RunJson(run));
-      }
-      SendJson(
-          response,
-          Json{{"runs", list}, {"divergence", DivergenceJson(divergence)}, {"natives", Natives()}});
-    });
-    server.Get(R"(/api/runs/([^/]+)/timeline)", [this](const httplib::Request& request,
-                                                       httplib::Response& response) {
-      if (const ViewedRun* run = RunOf(request, response)) {
-        SendJson(response, run->series.Bucketed(run->index.FirstFrame(), timelineBuckets));
-      }
-    });
-    server.Get(R"(/api/runs/([^/]+)/frames/([^/]+)/events)", [this](const httplib::Request& request,
-                                                                    httplib::Response& response) {
-      const ViewedRun* run = RunOf(request, response);
-      if (run == nullptr) {
-        return;
-      }
-      if (std::optional<std::uint64_t> frame = FrameOf(*run, request.matches[2], response)) {
-        SendJson(response, Json{{"frame", *frame},
-                                {"first_line", run->index.Span(*frame).firstLine},
-                                {"lines", FrameLines(*run, *frame)}});
+    Route("/api/runs", &Impl::Runs);
+    Route(R"(/api/runs/([^/]+)/timeline)", &Impl::Timeline);
+    Route(R"(/api/runs/([^/]+)/frames/([^/]+)/events)", &Impl::Events);
+    Route(R"(/api/runs/([^/]+)/frames/([^/]+)/picture\.png)", &Impl::Picture);
+    Route(R"(/api/runs/([^/]+)/calls)", &Impl::Calls);
+  }
+
+  void Route(const char* pattern, void (Impl::*answer)(const Request&, Response&)) {
+    server.Get(pattern, [this, answer](const Request& request, Response& response) {
+      try {
+        (this->*answer)(request, response);
+      } catch (const std::runtime_error& error) {
+        Refuse(response, 500, error.what());
       }
     });
-    server.Get(
-        R"(/api/runs/([^/]+)/frames/([^/]+)/picture\.png)",
-        [this](const httplib::Request& request, httplib::Response& response) {
-          const ViewedRun* run = RunOf(request, response);
-          if (run == nullptr) {
-            return;
-          }
-          if (std::optional<std::uint64_t> frame = FrameOf(*run, request.matches[2], response)) {
-            try {
-              response.set_content(
-                  pictures[static_cast<std::size_t>(run - runs.data())]->Picture(*frame),
-                  "image/png");
-            } catch (const std::runtime_error& error) {
-              Refuse(response, 500, error.what());
-            }
-          }
-        });
-    server.Get(R"(/api/runs/([^/]+)/calls)", [this](const httplib::Request& request,
-                                                    httplib::Response& response) {
-      const ViewedRun* run = RunOf(request, response);
-      if (run == nullptr) {
-        return;
-      }
-      const std::string native = request.get_param_value("native");
-      if (!FrameIndex::KnowsNative(native)) {
-        Refuse(response, 400, "native must be the name of one the simulator knows");
-        return;
-      }
-      const std::string direction = request.get_param_value("direction");
-      if (direction != "next" && direction != "previous") {
-        Refuse(response, 400, "direction must be next or previous");
-        return;
-      }
-      std::optional<std::uint64_t> from = FrameOf(*run, request.get_param_value("from"), response);
-      if (!from) {
-        return;
-      }
+  }
+
+  void Runs(const Request&, Response& response) {
+    Json list = Json::array();
+    for (const ViewedRun& run : runs) {
+      list.push_back(RunJson(run));
+    }
+    SendJson(
+        response,
+        Json{{"runs", list}, {"divergence", DivergenceJson(divergence)}, {"natives", Natives()}});
+  }
+
+  void Timeline(const Request& request, Response& response) {
+    if (const ViewedRun* run = RunOf(request, response)) {
+      SendJson(response, run->series.Bucketed(run->index.FirstFrame(), timelineBuckets));
+    }
+  }
+
+  void Events(const Request& request, Response& response) {
+    const ViewedRun* run = RunOf(request, response);
+    if (run == nullptr) {
+      return;
+    }
+    if (std::optional<std::uint64_t> frame = FrameOf(*run, request.matches[2], response)) {
+      SendJson(response, Json{{"frame", *frame},
+                              {"first_line", run->index.Span(*frame).firstLine},
+                              {"lines", FrameLines(*run, *frame)}});
+    }
+  }
+
+  void Picture(const Request& request, Response& response) {
+    const ViewedRun* run = RunOf(request, response);
+    if (run == nullptr) {
+      return;
+    }
+    if (std::optional<std::uint64_t> frame = FrameOf(*run, request.matches[2], response)) {
+      FramePictures& drawn = *pictures[static_cast<std::size_t>(run - runs.data())];
+      response.set_content(drawn.Picture(*frame), "image/png");
+    }
+  }
+
+  void Calls(const Request& request, Response& response) {
+    const ViewedRun* run = RunOf(request, response);
+    if (run == nullptr) {
+      return;
+    }
+    const std::string native = request.get_param_value("native");
+    if (!FrameIndex::KnowsNative(native)) {
+      Refuse(response, 400, "native must be the name of one the simulator knows");
+      return;
+    }
+    const std::string direction = request.get_param_value("direction");
+    if (direction != "next" && direction != "previous") {
+      Refuse(response, 400, "direction must be next or previous");
+      return;
+    }
+    if (std::optional<std::uint64_t> from =
+            FrameOf(*run, request.get_param_value("from"), response)) {
       std::optional<std::uint64_t> found = run->index.FindCall(
           native, *from, direction == "next" ? Direction::Next : Direction::Previous);
       SendJson(response, Json{{"frame", found ? Json(*found) : Json(nullptr)}});
-    });
+    }
   }
 };
 

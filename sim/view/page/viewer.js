@@ -11,7 +11,6 @@ const view = {
   frame: 0,
   selected: null,    // index of the chosen event within the frame
   filter: '',
-  eventsAsked: 0,    // the frame the event tables are being fetched for
 };
 
 const $ = (id) => document.getElementById(id);
@@ -40,10 +39,11 @@ function goTo(frame, options = {}) {
   view.frame = target;
   $('frame').value = String(target);
   history.replaceState(null, '', `#frame=${target}`);
-  if (moved && !options.keepSelection) {
-    view.selected = options.select ?? null;
-  } else if (options.select !== undefined) {
+  // A new frame drops the chosen event unless the caller chooses one.
+  if (options.select !== undefined) {
     view.selected = options.select;
+  } else if (moved) {
+    view.selected = null;
   }
   drawTimeline();
   askPictures();
@@ -106,9 +106,9 @@ function loadPicture(i) {
 
 // ---- events ---------------------------------------------------------------
 
+// The tables show the answers for the frame chosen last; answers for frames passed over are dropped.
 async function askEvents() {
   const frame = view.frame;
-  view.eventsAsked = frame;
   const answers = await Promise.all(view.runs.map(async (run, i) => {
     if (frame < run.first || frame > run.last) {
       return {frame, firstLine: 0, lines: [], events: []};
@@ -119,7 +119,7 @@ async function askEvents() {
     setStatus(error.message);
     return null;
   });
-  if (answers === null || view.eventsAsked !== frame) {
+  if (answers === null || view.frame !== frame) {
     return;
   }
   answers.forEach((answer, i) => { view.runs[i].events = answer; });
