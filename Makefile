@@ -1,5 +1,5 @@
 # Every target installs what it needs first (./setup.sh is quiet when all is there).
-.PHONY: setup build build-asan test demo golden dll fuzz bench
+.PHONY: setup build build-asan test demo golden dll fuzz bench bench-viewer
 
 # make demo JOBS=4 builds with four jobs; empty leaves the count to the build tool.
 JOBS ?=
@@ -24,6 +24,11 @@ test: build build-asan
 # Benchmarks and callgrind counts; their figures go into docs/performance.md.
 bench: build
 	@./bench/run.sh
+
+# The viewer's benchmark on a 2 GB trace (made once, kept in build/linux32/bench-viewer/);
+# its figures go into docs/viewer.md.
+bench-viewer: build
+	@./bench/viewer.sh
 
 # The plug-in in the substitute host through scenarios/demo.toml, into out/demo/:
 # builds the simulator and the plug-in alone.

@@ -1,5 +1,6 @@
 // halvenor-sim: runs the plug-in in the substitute host through a scenario and
-// writes what happened as a trace and pictures; compares traces.
+// writes what happened as a trace and pictures; compares traces and shows runs
+// in a browser.
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <cstdio>
@@ -54,8 +55,8 @@ const CLI::Validator frameNumber(
 
 int main(int argc, char** argv) {
   CLI::App app{
-      "Runs the Halvenor plug-in in the substitute host through scenarios and compares their "
-      "traces.",
+      "Runs the Halvenor plug-in in the substitute host through scenarios, compares their "
+      "traces and shows runs in a browser.",
       "halvenor-sim"};
   app.set_version_flag("--version", std::string(sim::SimulatorVersion()),
                        "print the simulator's version and exit");
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
   settings.plugin = plugin;
   settings.trace = !noTrace;
   settings.pictures = !noPictures;
+  settings.scenarioFile = scenarioPath;
   try {
     sim::Scenario scenario = sim::LoadScenario(scenarioPath);
     if (settings.frames == 0) {

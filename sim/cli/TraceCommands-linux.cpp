@@ -2,6 +2,7 @@
 
 #include "sim/cli/CheckCommand.h"
 #include "sim/cli/DiffCommand.h"
+#include "sim/cli/ViewCommand.h"
 
 namespace sim {
 
@@ -10,12 +11,15 @@ struct TraceCommands {
   CLI::App* diff = nullptr;
   CheckArguments checkArguments;
   CLI::App* check = nullptr;
+  ViewArguments viewArguments;
+  CLI::App* view = nullptr;
 };
 
 std::shared_ptr<TraceCommands> AddTraceCommands(CLI::App& app) {
   auto commands = std::make_shared<TraceCommands>();
   commands->diff = AddDiffCommand(app, commands->diffArguments);
   commands->check = AddCheckCommand(app, commands->checkArguments);
+  commands->view = AddViewCommand(app, commands->viewArguments);
   return commands;
 }
 
@@ -25,6 +29,9 @@ std::optional<int> RunChosenTraceCommand(const TraceCommands& commands) {
   }
   if (commands.check->parsed()) {
     return RunCheck(commands.checkArguments);
+  }
+  if (commands.view->parsed()) {
+    return RunView(commands.viewArguments);
   }
   return std::nullopt;
 }

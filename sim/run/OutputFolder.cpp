@@ -107,7 +107,8 @@ bool OutputFolder::HoldsOnlyRunOutput(const fs::path& dir, std::string& stranger
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir, error)) {
     const std::string name = entry.path().filename().string();
-    if (name.starts_with("trace.") || name == "sheet.png" || name == "timeline.png") {
+    if (name.starts_with("trace.") || name == "sheet.png" || name == "timeline.png" ||
+        name == "replay") {
       continue;
     }
     if (name != "frames") {

@@ -71,7 +71,7 @@ class OutputFolder {
   void Commit();
 
   // Whether a folder holds nothing but what runs write: trace.*, sheet.png,
-  // timeline.png and frames/ of pictures.
+  // timeline.png, frames/ of pictures and the replay/ kit.
   static bool HoldsOnlyRunOutput(const std::filesystem::path& dir, std::string& stranger);
 
  private:

@@ -9,6 +9,7 @@
 #include "sim/loader/PluginLoader.h"
 #include "sim/render/Pictures.h"
 #include "sim/run/OutputFolder.h"
+#include "sim/run/ReplayKit.h"
 #include "sim/run/RunGuard.h"
 #include "sim/scripthook/Host.h"
 #include "sim/trace/TraceFile.h"
@@ -124,6 +125,9 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
     trace.emplace(output->Building() / TracePath(settings).filename(), settings.compress);
     trace->WriteLine(
         TraceHeaderLine(CurrentTraceHeader(settings.frames, scenario.frameMs, settings.window)));
+    if (!settings.scenarioFile.empty()) {
+      KeepReplayKit(output->Building(), {settings.scenarioFile, settings.plugin, settings.frames});
+    }
   }
   if (settings.pictures) {
     std::vector<std::uint64_t> pictureFrames = settings.pictureFrames.FramesWithin(window);

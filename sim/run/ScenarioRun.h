@@ -28,6 +28,9 @@ struct RunSettings {
   std::optional<FrameWindow> window = std::nullopt;
   // DIR/trace.jsonl.zst in place of DIR/trace.jsonl.
   bool compress = false;
+  // The scenario's file: with the trace on, kept in DIR/replay/ with the plug-in
+  // (sim/run/ReplayKit.h); empty keeps nothing.
+  std::filesystem::path scenarioFile{};
 };
 
 // DIR/trace.jsonl or DIR/trace.jsonl.zst, as the settings ask.

@@ -81,10 +81,12 @@ struct TraceReader::Impl {
     if (start.offset > fileSize) {
       FailAtByte(start.offset, "is past the end of the trace");
     }
+    // A trace read to its end by the header's first chunk has its stream's
+    // failbit set, which stops the seek below.
+    file.clear();
     if (zstd == nullptr && start.offset > 0 && ByteBefore(start.offset) != '\n') {
       FailAtByte(start.offset, "is not the start of a line");
     }
-    file.clear();
     file.seekg(static_cast<std::streamoff>(start.offset));
     chunkPos = chunkSize = 0;
     chunkOffset = inputOffset = zstdFrameOffset = start.offset;

@@ -69,7 +69,7 @@ cases=(
   "a crash in a frame|3|crashed with SIGSEGV (invalid memory access at 0x00000000) while the plug-in ran frame 2; last native call: GET_PLAYER_ID|$work/good.toml --plugin $crash_in_frame"
   "an exception in a frame|4|uncaught exception std::runtime_error (\"the plug-in gave up\") while the plug-in ran frame 2; last native call: GET_PLAYER_ID|$work/good.toml --plugin $throw_in_frame"
   "a thread that never waits|5|no return to the host within 0.5 s while the plug-in ran frame 2; last native call: GET_PLAYER_ID|$work/good.toml --plugin $never_waits --frame-timeout 0.5"
-  "a full disk at the trace|2|File too large|ulimit:64 $work/good.toml --plugin $plugin --no-pictures"
+  "a full disk at the trace|2|File too large|ulimit:2048 $work/good.toml --plugin $plugin --no-pictures --frames 2000"
   "a full disk at the pictures|2|.png: File too large|ulimit:64 $work/good.toml --plugin $plugin --no-trace"
 )
 for case in "${cases[@]}"; do
@@ -151,7 +151,7 @@ fi
 # A run leaves nothing of the one before: not its pictures, not a frames file.
 earlier
 "$sim" run "$work/good.toml" --out "$out" --plugin "$plugin" --no-pictures >/dev/null
-[[ $(ls -A "$out") == trace.jsonl ]] || { echo "a --no-pictures run left: $(ls -A "$out" | tr '\n' ' ')"; fail=1; }
+[[ $(ls -A "$out" | tr '\n' ' ') == "replay trace.jsonl " ]] || { echo "a --no-pictures run left: $(ls -A "$out" | tr '\n' ' ')"; fail=1; }
 rm -rf "$out/trace.jsonl"
 touch "$out/frames"
 if ! "$sim" run "$work/good.toml" --out "$out" --plugin "$plugin" --picture-every 10 >/dev/null 2>"$work/stderr"; then
