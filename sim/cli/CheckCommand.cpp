@@ -1,8 +1,7 @@
 #include "sim/cli/CheckCommand.h"
 
 #include <stdlib.h>
-
-#include <string.h>
+#include <string.h>  // sigabbrev_np
 
 #include <algorithm>
 #include <atomic>
