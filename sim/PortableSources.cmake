@@ -25,6 +25,9 @@ set(simWorldSources
   world/World.cpp
   world/WorldNatives.cpp
   world/ScenarioFile.cpp
+  trace/JsonText.cpp
+  trace/LineBuffer.cpp
+  trace/ShortestFloat.cpp
   trace/TraceLines.cpp
   trace/TraceFile.cpp)
 set(simRunSources run/ScenarioRun.cpp run/RunReport.cpp)

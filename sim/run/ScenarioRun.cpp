@@ -61,7 +61,8 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
   host.onEvent = [&](const Event& event) {
     Count(event, summary);
     if (trace) {
-      trace->WriteLine(TraceLine(event));
+      AppendTraceLine(trace->Lines(), event);
+      trace->EndLine();
     }
   };
   // Declared after the trace: unloading may still run the plug-in and record.
@@ -84,7 +85,8 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
     host.RunFrame();
     FrameSnapshot snapshot = world.EndFrame();
     if (trace) {
-      trace->WriteLine(TraceLine(snapshot));
+      AppendTraceLine(trace->Lines(), snapshot);
+      trace->EndLine();
     }
     if (pictures) {
       pictures->AddFrame(snapshot);

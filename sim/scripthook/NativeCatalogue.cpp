@@ -4,10 +4,6 @@
 
 namespace sim {
 
-bool IsOut(ArgKind kind) {
-  return kind == ArgKind::OutInt || kind == ArgKind::OutFloat || kind == ArgKind::OutHandle;
-}
-
 namespace {
 
 using enum ArgKind;

@@ -21,7 +21,9 @@ enum class ArgKind : std::uint8_t {
 };
 enum class ResultKind : std::uint8_t { None, Int, Uint, Bool, Handle };
 
-bool IsOut(ArgKind kind);
+constexpr bool IsOut(ArgKind kind) {
+  return kind == ArgKind::OutInt || kind == ArgKind::OutFloat || kind == ArgKind::OutHandle;
+}
 
 struct NativeInfo {
   std::string_view name;  // upper case, as the game's documentation writes it
@@ -48,6 +50,10 @@ constexpr std::uint32_t HashNativeName(std::string_view name) {
 }
 
 const std::vector<NativeInfo>& NativeCatalogue();
+// Where the native stands in the catalogue, for tables kept beside it.
+inline std::size_t CatalogueIndex(const NativeInfo& info) {
+  return static_cast<std::size_t>(&info - NativeCatalogue().data());
+}
 // Null for a hash the host does not know.
 const NativeInfo* FindNative(std::uint32_t hash);
 

@@ -5,6 +5,13 @@
 
 namespace sim {
 
+namespace {
+
+// Lines are written out once this much has gathered.
+constexpr std::size_t writeBlockBytes = std::size_t{1} << 20;
+
+}  // namespace
+
 TraceFile::TraceFile(std::filesystem::path path)
     : path_(std::move(path)), temporary_(TemporaryPath(path_)) {
   out_.open(temporary_, std::ios::binary | std::ios::trunc);
@@ -14,6 +21,8 @@ TraceFile::TraceFile(std::filesystem::path path)
   // A trace of an earlier run must not pass for this run's.
   std::error_code ignored;
   std::filesystem::remove(path_, ignored);
+  // Room for a block and the line that fills it, made once.
+  lines_.Room(writeBlockBytes + writeBlockBytes / 4);
 }
 
 TraceFile::~TraceFile() {
@@ -24,11 +33,28 @@ TraceFile::~TraceFile() {
   }
 }
 
-void TraceFile::WriteLine(const std::string& line) {
-  out_ << line << '\n';
+void TraceFile::EndLine() {
+  char* end = lines_.Room(1);
+  *end++ = '\n';
+  lines_.Written(end);
+  if (lines_.Size() >= writeBlockBytes) {
+    WriteBuffered();
+  }
+}
+
+void TraceFile::WriteLine(std::string_view line) {
+  lines_.Append(line);
+  EndLine();
+}
+
+void TraceFile::WriteBuffered() {
+  std::string_view buffered = lines_.View();
+  out_.write(buffered.data(), static_cast<std::streamsize>(buffered.size()));
+  lines_.Clear();
 }
 
 void TraceFile::Commit() {
+  WriteBuffered();
   out_.close();
   if (!out_) {
     throw std::runtime_error("writing the trace " + temporary_.string() + " failed");
