@@ -32,18 +32,34 @@ void CreateOutDir(const std::filesystem::path& outDir) {
   }
 }
 
-void Count(const Event& event, RunSummary& summary) {
-  const auto* call = std::get_if<NativeEvent>(&event);
-  if (call == nullptr) {
-    return;
+// Calls by the native's place in the catalogue while the run goes, by name in
+// the summary at its end.
+class CallCounts {
+ public:
+  void Count(const Event& event, RunSummary& summary) {
+    const auto* call = std::get_if<NativeEvent>(&event);
+    if (call == nullptr) {
+      return;
+    }
+    if (call->info == nullptr) {
+      ++summary.unknownHashes[call->hash];
+    } else {
+      ++byNative_[call->info->index];
+    }
+    summary.errors += call->error.empty() ? 0 : 1;
   }
-  if (call->info == nullptr) {
-    ++summary.unknownHashes[call->hash];
-  } else {
-    ++summary.nativesByName[std::string(call->info->name)];
+
+  void ByName(RunSummary& summary) const {
+    for (std::size_t index = 0; index < byNative_.size(); ++index) {
+      if (byNative_[index] != 0) {
+        summary.nativesByName[std::string(NativeCatalogue()[index].name)] = byNative_[index];
+      }
+    }
   }
-  summary.errors += call->error.empty() ? 0 : 1;
-}
+
+ private:
+  std::vector<std::uint64_t> byNative_ = std::vector<std::uint64_t>(NativeCatalogue().size());
+};
 
 }  // namespace
 
@@ -57,9 +73,10 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
     host.Handle(native.name, native.answer);
   }
   RunSummary summary;
+  CallCounts counts;
   std::optional<TraceFile> trace;
   host.onEvent = [&](const Event& event) {
-    Count(event, summary);
+    counts.Count(event, summary);
     if (trace) {
       AppendTraceLine(trace->Lines(), event);
       trace->EndLine();
@@ -103,6 +120,7 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
   if (trace) {
     trace->Commit();
   }
+  counts.ByName(summary);
   summary.wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return summary;

@@ -30,6 +30,7 @@ struct NativeInfo {
   std::uint32_t hash;
   std::vector<ArgKind> args;
   ResultKind result;
+  std::size_t index = 0;  // its place in the catalogue, for tables kept beside it
 };
 
 // Jenkins one-at-a-time over the lower-case name: the game's native hash.
@@ -50,10 +51,6 @@ constexpr std::uint32_t HashNativeName(std::string_view name) {
 }
 
 const std::vector<NativeInfo>& NativeCatalogue();
-// Where the native stands in the catalogue, for tables kept beside it.
-inline std::size_t CatalogueIndex(const NativeInfo& info) {
-  return static_cast<std::size_t>(&info - NativeCatalogue().data());
-}
 // Null for a hash the host does not know.
 const NativeInfo* FindNative(std::uint32_t hash);
 

@@ -56,16 +56,19 @@ struct ThreadAccess : ScriptThread {
 // Boost.Context 1.74 enters an i386 fiber with its stack 8 bytes off the 16-byte
 // alignment the SysV ABI promises, and code built for SSE then faults on its
 // aligned spills: the body starts on a realigned frame.
-__attribute__((noinline, force_align_arg_pointer)) void RunAligned(
-    const std::function<void()>& body) {
-  body();
+__attribute__((noinline, force_align_arg_pointer)) void RunAligned(void (*body)(ScriptThread*),
+                                                                   ScriptThread* thread) {
+  body(thread);
 }
 
 }  // namespace
 
+// The threads registered when the frame begins, in order, read by place: a
+// thread destroyed in a tick shortens the list, and the frame stops within it.
 void Host::RunFrame() {
-  std::vector<ScriptThread*> threads = registered_;
-  for (ScriptThread* thread : threads) {
+  for (std::size_t at = 0, count = registered_.size(); at < count && at < registered_.size();
+       ++at) {
+    ScriptThread* thread = registered_[at];
     if (!Find(thread).returned) {
       ThreadAccess::Tick(thread);
     }
@@ -80,9 +83,7 @@ void Host::OnDestroyed(ScriptThread* thread) {
   for (int tick = 0; record.started && !record.returned && tick < ticksToReturn; ++tick) {
     SwitchToBody(record);
   }
-  std::erase(registered_, thread);
-  threads_.erase(thread);
-  ++lifecycle_.destroyed;
+  Forget(thread);
 }
 
 void Host::OnWait(ScriptThread* thread, std::uint32_t milliseconds) {
@@ -96,7 +97,7 @@ void Host::OnWait(ScriptThread* thread, std::uint32_t milliseconds) {
   }
 }
 
-void Host::Resume(ScriptThread* thread, const std::function<void()>& body) {
+void Host::Resume(ScriptThread* thread, void (*body)(ScriptThread*)) {
   Thread& record = Find(thread);
   if (record.returned) {
     return;
@@ -106,10 +107,10 @@ void Host::Resume(ScriptThread* thread, const std::function<void()>& body) {
     record.fiber.reset(new ThreadFiber);
     ThreadFiber& fiber = *record.fiber;
     fiber.body = ctx::fiber(std::allocator_arg, PatternedStack{.notes = &fiber.notes},
-                            [&record, &fiber, body](ctx::fiber&& caller) {
+                            [&record, &fiber, body, thread](ctx::fiber&& caller) {
                               fiber.notes.BodyStarted();
                               fiber.caller = std::move(caller);
-                              RunAligned(body);
+                              RunAligned(body, thread);
                               record.returned = true;
                               fiber.notes.BodyEnding();
                               return std::move(fiber.caller);

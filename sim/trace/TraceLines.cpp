@@ -143,7 +143,7 @@ char* PutNative(char* out, const NativeEvent& call) {
   std::size_t decoded = info != nullptr ? std::min(slots, info->args.size()) : 0;
   out = Put(PutFrame(out, call.frame), ",\"event\":\"native\",\"name\":");
   if (info != nullptr && call.hash == info->hash) {
-    const std::string& text = NamesAndHashes()[CatalogueIndex(*info)];
+    const std::string& text = NamesAndHashes()[info->index];
     std::memcpy(out, text.data(), text.size());
     out += text.size();
   } else {
