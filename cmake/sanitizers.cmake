@@ -1,9 +1,12 @@
 # Sanitized builds. HALVENOR_SANITIZE instruments every target of the build
 # (plug-in, host, tests) with AddressSanitizer and UndefinedBehaviorSanitizer,
-# stopping at the first report. HALVENOR_FUZZ (clang) adds libFuzzer's coverage
-# to the same targets and builds the fuzzer.
+# stopping at the first report. HALVENOR_FUZZ (clang) builds the fuzzer, with
+# libFuzzer's coverage on the plug-in's code alone (halvenor_fuzz_coverage), or
+# with HALVENOR_FUZZ_HOST_COVERAGE on every target, the substitute host too:
+# docs/robustness.md has both measured.
 option(HALVENOR_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(HALVENOR_FUZZ "Build the libFuzzer target (clang; implies HALVENOR_SANITIZE)" OFF)
+option(HALVENOR_FUZZ_HOST_COVERAGE "Fuzzer coverage from the substitute host as well" OFF)
 
 if(HALVENOR_FUZZ)
   set(HALVENOR_SANITIZE ON)
@@ -20,9 +23,15 @@ if(HALVENOR_SANITIZE)
   add_compile_definitions(HALVENOR_ASAN_FIBERS=1)
 endif()
 
-if(HALVENOR_FUZZ)
+if(HALVENOR_FUZZ AND HALVENOR_FUZZ_HOST_COVERAGE)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+
+function(halvenor_fuzz_coverage target)
+  if(HALVENOR_FUZZ AND NOT HALVENOR_FUZZ_HOST_COVERAGE)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+endfunction()
 
 # clang links the sanitizer runtimes into executables only: a shared object
 # built with them leaves the runtime's symbols for the program to supply.

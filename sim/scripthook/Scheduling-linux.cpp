@@ -1,12 +1,11 @@
 // The substitute host's script threads on Boost.Context fibers: each thread
 // body runs on a fiber of its own and Wait switches back to the host.
 #include <boost/context/fiber.hpp>
-#include <boost/context/fixedsize_stack.hpp>
-#include <cstring>
 
 #include "host/ScriptHook.h"
 #include "sim/scripthook/FiberSwitchNotes.h"
 #include "sim/scripthook/HostThread.h"
+#include "sim/scripthook/StackPool-linux.h"
 
 namespace sim {
 
@@ -24,28 +23,19 @@ void ThreadFiberDeleter::operator()(ThreadFiber* fiber) const {
 
 namespace {
 
-constexpr std::size_t threadStackBytes = 1 << 20;
 // How many ticks a thread told to end may take to leave its body.
 constexpr int ticksToReturn = 1000;
 
-// A byte no plug-in writes on purpose: a new thread's stack is filled with it,
-// so that a local read before it is written shows up in the calls it makes
-// instead of reading as a lucky zero.
-constexpr unsigned char unwrittenStackByte = 0xcd;
-
-// The fiber's stack, filled with the pattern, its bounds noted for the sanitizer.
+// The fiber's stack, from the pool, its bounds noted for the sanitizer.
 struct PatternedStack {
-  ctx::fixedsize_stack stack{threadStackBytes};
   FiberSwitchNotes* notes;
 
   ctx::stack_context allocate() {
-    ctx::stack_context context = stack.allocate();
-    char* bottom = static_cast<char*>(context.sp) - context.size;
-    std::memset(bottom, unwrittenStackByte, context.size);
-    notes->SetBodyStack(bottom, context.size);
-    return context;
+    ctx::stack_context stack = StackPool::Instance().Take();
+    notes->SetBodyStack(static_cast<char*>(stack.sp) - stack.size, stack.size);
+    return stack;
   }
-  void deallocate(ctx::stack_context& context) noexcept { stack.deallocate(context); }
+  void deallocate(ctx::stack_context& stack) noexcept { StackPool::Instance().Give(stack); }
 };
 
 // The host's scheduler calls the protected RunTick through the base class.
