@@ -58,7 +58,9 @@ ctx::stack_context StackPool::Take() {
     std::memset(Bottom(stack), unwrittenStackByte, stack.size);
     return stack;
   }
-  ctx::stack_context stack = free_.back();
+  ctx::stack_context stack;
+  stack.size = threadStackBytes;
+  stack.sp = free_.back() + threadStackBytes;
   free_.pop_back();
   return stack;
 }
@@ -73,7 +75,7 @@ void StackPool::Give(ctx::stack_context stack) {
 #endif
   char* deepest = DeepestWritten(bottom, top);
   std::memset(deepest, unwrittenStackByte, static_cast<std::size_t>(top - deepest));
-  free_.push_back(stack);
+  free_.push_back(bottom);
 }
 
 }  // namespace sim

@@ -27,7 +27,9 @@ class StackPool {
  private:
   StackPool() = default;
 
-  std::vector<boost::context::stack_context> free_;
+  // By their lowest byte, where the allocation begins: held so, the stacks are
+  // still reachable for the leak checker, whose search the top would escape.
+  std::vector<char*> free_;
 };
 
 }  // namespace sim

@@ -12,8 +12,6 @@
 
 namespace sim {
 
-// The most one number takes: a quoted "-nan" is 6 bytes, a float at most 15.
-inline constexpr std::size_t maxJsonNumberChars = maxFloatChars;
 // Quotes around a string of n bytes, each escaped to at most 6.
 constexpr std::size_t MaxJsonStringChars(std::size_t bytes) {
   return 2 + 6 * bytes;
@@ -43,7 +41,7 @@ char* PutHexWord(char* out, std::uint32_t word);
 
 // Finite floats as numbers; NaN and the infinities, which JSON has no number
 // for, as the strings "nan", "-nan", "inf" and "-inf". Takes room for
-// maxJsonNumberChars whatever it keeps.
+// maxFloatChars bytes whatever it keeps.
 char* PutFloat(char* out, float value);
 
 // In quotes, with '"', '\\' and control bytes escaped, and ill-formed UTF-8
