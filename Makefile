@@ -1,5 +1,5 @@
 # Every target installs what it needs first (./setup.sh is quiet when all is there).
-.PHONY: setup build build-asan test demo dll fuzz bench
+.PHONY: setup build build-asan test demo golden dll fuzz bench bench-viewer
 
 # make demo JOBS=4 builds with four jobs; empty leaves the count to the build tool.
 JOBS ?=
@@ -25,12 +25,25 @@ test: build build-asan
 bench: build
 	@./bench/run.sh
 
+# The viewer's benchmark on a 2 GB trace (made once, kept in build/linux32/bench-viewer/);
+# its figures go into docs/viewer.md.
+bench-viewer: build
+	@./bench/viewer.sh
+
 # The plug-in in the substitute host through scenarios/demo.toml, into out/demo/:
 # builds the simulator and the plug-in alone.
 demo: setup
 	@cmake --preset linux32 >/dev/null
 	@cmake --build --preset linux32 --target halvenor-sim halvenor $(parallel)
 	@./build/linux32/bin/halvenor-sim run scenarios/demo.toml --out out/demo
+
+# Rewrites the golden traces of the project's scenarios (tests/golden/), which
+# make test compares each run with: after a change of behaviour that is meant,
+# or of the trace's format.
+golden: setup
+	@cmake --preset linux32 >/dev/null
+	@cmake --build --preset linux32 --target halvenor-sim halvenor $(parallel)
+	@./build/linux32/bin/halvenor-sim check scenarios/demo.toml tests/scenarios --golden tests/golden --update
 
 # The shipped artefact: the Windows DLL and where it goes.
 dll: setup
@@ -41,9 +54,11 @@ dll: setup
 	@cp docs/install.txt dist/INSTALL.txt
 	@echo "dist/halvenor.dll built; dist/INSTALL.txt says where it goes"
 
-# The fuzzer for FUZZ_SECONDS (default ten minutes); its figures go to docs/robustness.md.
+# The fuzzers named in FUZZERS (host, scenario; default both), each for
+# FUZZ_SECONDS (default ten minutes); their figures go to docs/robustness.md.
 FUZZ_SECONDS ?= 600
+FUZZERS ?= host scenario
 fuzz: setup
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz $(parallel)
-	@FUZZ_SECONDS=$(FUZZ_SECONDS) tests/robustness/fuzz.sh
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZERS="$(FUZZERS)" tests/robustness/fuzz.sh

@@ -8,10 +8,10 @@
 
 namespace {
 
-using sim::f3Code;
-using sim::f4Code;
-using sim::rightMouseButtonCode;
-using sim::tabCode;
+using sim::f3Key;
+using sim::f4Key;
+using sim::rightMouseButtonKey;
+using sim::tabKey;
 
 constexpr int probesPerAim = 240;
 
@@ -24,8 +24,9 @@ sim::Host& FreshHost() {
 }
 
 void RunFrameWith(sim::Host& host, std::initializer_list<int> keysDown) {
-  for (int key : {rightMouseButtonCode, tabCode, f3Code, f4Code}) {
-    host.SetKeyDown(key, std::find(keysDown.begin(), keysDown.end(), key) != keysDown.end());
+  for (const sim::ScenarioKey& key : sim::scenarioKeys) {
+    host.SetKeyDown(key.code,
+                    std::find(keysDown.begin(), keysDown.end(), key.code) != keysDown.end());
   }
   host.RunFrame();
 }
@@ -34,10 +35,10 @@ void RunFrameWith(sim::Host& host, std::initializer_list<int> keysDown) {
 // waits one frame; stages 1 to 4 each end at once on timer A, so the fifth
 // frame after the presses flies with the right button held throughout.
 void EnterWorstCase(sim::Host& host) {
-  RunFrameWith(host, {f4Code});
-  RunFrameWith(host, {tabCode, f3Code, rightMouseButtonCode});
+  RunFrameWith(host, {f4Key});
+  RunFrameWith(host, {tabKey, f3Key, rightMouseButtonKey});
   for (int frame = 0; frame < 3; ++frame) {
-    RunFrameWith(host, {rightMouseButtonCode});
+    RunFrameWith(host, {rightMouseButtonKey});
   }
 }
 
@@ -73,7 +74,7 @@ MeasuredFrames::MeasuredFrames(FrameKind kind)
       RunFrameWith(host_, {});
       break;
     case FrameKind::OverlayOn:
-      RunFrameWith(host_, {f4Code});
+      RunFrameWith(host_, {f4Key});
       RunFrameWith(host_, {});
       break;
     case FrameKind::WorstCase:

@@ -1,8 +1,9 @@
 # Sanitized builds. HALVENOR_SANITIZE instruments every target of the build
 # (plug-in, host, tests) with AddressSanitizer and UndefinedBehaviorSanitizer,
-# stopping at the first report. HALVENOR_FUZZ (clang) builds the fuzzer, with
-# libFuzzer's coverage on the plug-in's code alone (halvenor_fuzz_coverage), or
-# with HALVENOR_FUZZ_HOST_COVERAGE on every target, the substitute host too:
+# stopping at the first report. HALVENOR_FUZZ (clang) builds the fuzzers, with
+# libFuzzer's coverage only on the targets named by halvenor_fuzz_coverage (the
+# plug-in's code, and the scenario files the scenario fuzzer reads), or with
+# HALVENOR_FUZZ_HOST_COVERAGE on every target, the substitute host too:
 # docs/robustness.md has both measured.
 option(HALVENOR_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(HALVENOR_FUZZ "Build the libFuzzer target (clang; implies HALVENOR_SANITIZE)" OFF)

@@ -2,6 +2,7 @@
 
 #include "host/OverlayState.h"
 #include "overlay/RadarFrame.h"
+#include "overlay/SpecialBar.h"
 
 namespace {
 
@@ -14,24 +15,14 @@ constexpr float barRowY = 0.945f;
 constexpr float barHeight = 0.01f;
 constexpr float healthBarLeft = 0.021f;
 constexpr float armourBarLeft = 0.107f;
-constexpr float specialBarLeft = 0.1503f;
 // Units that would fill the whole screen width.
 constexpr float healthBarScale = 1200.0f;
 constexpr float armourBarScale = 2460.0f;
-constexpr float specialBarScale = 2460.0f;
 constexpr float barBackgroundValue = 100.0f;
 constexpr int32_t backgroundAlpha = 70;
-constexpr int32_t barAlpha = 220;
-
-struct BarColour {
-  int32_t red;
-  int32_t green;
-  int32_t blue;
-};
 
 constexpr BarColour healthColour = {95, 140, 105};
 constexpr BarColour armourColour = {62, 160, 206};
-constexpr BarColour specialColour = {229, 211, 78};
 
 // A bar keeps its left edge and grows to the right by value / scale of the screen.
 void DrawBar(float left, float scale, float value, BarColour colour, int32_t alpha) {

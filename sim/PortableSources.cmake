@@ -25,10 +25,13 @@ set(simWorldSources
   world/World.cpp
   world/WorldNatives.cpp
   world/ScenarioFile.cpp
+  world/TomlPrescan.cpp
   trace/JsonText.cpp
   trace/LineBuffer.cpp
   trace/ShortestFloat.cpp
+  trace/TraceHeader.cpp
   trace/TraceLines.cpp
   trace/TraceFile.cpp)
-set(simRunSources run/ScenarioRun.cpp run/RunReport.cpp)
+set(simRunSources run/ScenarioRun.cpp run/RunReport.cpp run/PictureSet.cpp run/OutputFolder.cpp
+  run/RunGuard.cpp run/ReplayKit.cpp)
 set(simCliSources cli/SimMain.cpp cli/ProgressBar.cpp)

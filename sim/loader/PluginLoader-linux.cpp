@@ -13,13 +13,20 @@ namespace {
 constexpr unsigned long dllProcessDetach = 0;
 constexpr unsigned long dllProcessAttach = 1;
 
+// An exception out of DllMain ends the process, as it would the game's.
+template <typename DllMainFunction>
+void Notify(DllMainFunction dllMain, void* library, unsigned long reason) noexcept {
+  dllMain(static_cast<HINSTANCE__*>(library), reason, nullptr);
+}
+
 }  // namespace
 
 LoadedPlugin::LoadedPlugin(const std::filesystem::path& path) {
   if (!std::filesystem::exists(path)) {
     throw std::runtime_error("plug-in not found: " + path.string());
   }
-  library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // A name without a folder is a file here, not a library for dlopen to search for.
+  library_ = dlopen(std::filesystem::absolute(path).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library_ == nullptr) {
     throw std::runtime_error("cannot load plug-in " + path.string() + ": " + dlerror());
   }
@@ -29,7 +36,7 @@ LoadedPlugin::LoadedPlugin(const std::filesystem::path& path) {
     library_ = nullptr;
     throw std::runtime_error("not a plug-in (no DllMain): " + path.string());
   }
-  dllMain_(library_, dllProcessAttach, nullptr);
+  Notify(dllMain_, library_, dllProcessAttach);
 }
 
 LoadedPlugin::~LoadedPlugin() {
@@ -42,7 +49,7 @@ void LoadedPlugin::Unload() {
   }
   Host& host = Host::Instance();
   host.FinishThreads();
-  dllMain_(library_, dllProcessDetach, nullptr);
+  Notify(dllMain_, library_, dllProcessDetach);
   dlclose(library_);
   library_ = nullptr;
 }

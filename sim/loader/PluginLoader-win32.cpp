@@ -49,7 +49,8 @@ LoadedPlugin::LoadedPlugin(const std::filesystem::path& path) {
     throw std::runtime_error("plug-in not found: " + path.string());
   }
   ConnectStandIn();
-  HMODULE plugin = LoadLibraryW(path.c_str());
+  // A name without a folder is a file here, not a library for the loader to search for.
+  HMODULE plugin = LoadLibraryW(std::filesystem::absolute(path).c_str());
   if (plugin == nullptr) {
     throw std::runtime_error("cannot load plug-in " + path.string() + ": " + LastError());
   }

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+struct HINSTANCE__;
+
 namespace sim {
 
 class LoadedPlugin {
@@ -19,7 +21,9 @@ class LoadedPlugin {
   void Unload();
 
  private:
-  using DllMainFunction = int (*)(void*, unsigned long, void*);
+  // DllMain's type on Linux, as host/Platform.h spells it: a call through any
+  // other type is undefined.
+  using DllMainFunction = int (*)(HINSTANCE__*, unsigned long, void*);
 
   void* library_ = nullptr;
   DllMainFunction dllMain_ = nullptr;

@@ -20,34 +20,32 @@ std::uint64_t RoundedQuotient(std::uint64_t numerator, std::uint64_t denominator
   return (2 * numerator + denominator) / (2 * denominator);
 }
 
-// count points from 0 to last, evenly spread, ends included; distinct while count <= last + 1.
-std::vector<std::uint64_t> Spread(std::uint64_t last, std::uint64_t count) {
+// count points from first to last, evenly spread, ends included; distinct while
+// count <= last - first + 1.
+std::vector<std::uint64_t> Spread(std::uint64_t first, std::uint64_t last, std::uint64_t count) {
   if (count == 1) {
-    return {0};
+    return {first};
   }
   std::vector<std::uint64_t> points;
   for (std::uint64_t i = 0; i < count; ++i) {
-    points.push_back(RoundedQuotient(i * last, count - 1));
+    points.push_back(first + RoundedQuotient(i * (last - first), count - 1));
   }
   return points;
 }
 
 }  // namespace
 
-std::vector<std::uint64_t> SheetFrames(std::uint64_t totalFrames, std::uint64_t everyK) {
-  if (totalFrames == 0) {
-    return {};
-  }
-  const std::uint64_t lastFrame = totalFrames - 1;
-  const std::uint64_t count = std::min(sheetSize, totalFrames);
-  if (everyK > 0 && lastFrame / everyK + 1 >= count) {
-    std::vector<std::uint64_t> frames = Spread(lastFrame / everyK, count);
+std::vector<std::uint64_t> SheetFrames(FrameWindow window,
+                                       const std::vector<std::uint64_t>& pictures) {
+  const std::uint64_t count = std::min(sheetSize, window.to - window.from + 1);
+  if (pictures.size() >= count) {
+    std::vector<std::uint64_t> frames = Spread(0, pictures.size() - 1, count);
     for (std::uint64_t& frame : frames) {
-      frame *= everyK;
+      frame = pictures[frame];
     }
     return frames;
   }
-  return Spread(lastFrame, count);
+  return Spread(window.from, window.to, count);
 }
 
 int SheetLayout::PictureX(int index) {

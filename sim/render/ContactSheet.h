@@ -1,4 +1,4 @@
-// A dozen frames spread across the run, shrunk and laid out in a grid, each
+// A dozen frames spread across the run (or its window), shrunk and laid out in a grid, each
 // labelled with its frame number.
 #pragma once
 
@@ -7,13 +7,15 @@
 #include <vector>
 
 #include "sim/render/Canvas.h"
+#include "sim/world/FrameWindow.h"
 
 namespace sim::render {
 
-// Up to a dozen frames from 0 to totalFrames - 1, first and last included, evenly
-// spread. When at least a dozen frames are written as pictures (every everyK-th,
-// from frame 0), they are picked among those, so each has its full-size picture.
-std::vector<std::uint64_t> SheetFrames(std::uint64_t totalFrames, std::uint64_t everyK);
+// Up to a dozen frames of the window, first and last included, evenly spread.
+// When at least a dozen frames are written as pictures (pictures, in order),
+// they are picked among those, so each has its full-size picture.
+std::vector<std::uint64_t> SheetFrames(FrameWindow window,
+                                       const std::vector<std::uint64_t>& pictures);
 
 struct SheetLayout {
   static constexpr int columns = 4;

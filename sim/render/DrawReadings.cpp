@@ -2,15 +2,15 @@
 
 #include <cmath>
 
+#include "overlay/SpecialBar.h"
 #include "sim/render/OverlayDraws.h"
 
 namespace sim::render {
 
 namespace {
 
-constexpr Colour specialBarColour{229, 211, 78, 220};
-constexpr float specialBarLeft = 0.1503f;
-constexpr float specialBarScale = 2460.0f;
+constexpr Colour specialBarColour{specialColour.red, specialColour.green, specialColour.blue,
+                                  barAlpha};
 
 bool SameColour(const Colour& a, const Colour& b) {
   return ColourChannel(a.red) == ColourChannel(b.red) &&

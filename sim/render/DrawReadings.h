@@ -9,8 +9,9 @@
 
 namespace sim::render {
 
-// The meter the special bar stands for: the rectangle in the bar's colour
-// (229, 211, 78, 220) with its left edge at 0.1503, whose width is meter / 2460.
+// The meter the special bar stands for: the rectangle in the bar's colour and
+// alpha with its left edge where overlay/SpecialBar.h puts it, read back through
+// the bar's scale.
 std::optional<float> SpecialMeterShown(const std::vector<Draw>& draws);
 
 // Centred on the top-left corner and two screens wide and high: it covers the screen.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "sim/render/Text.h"
@@ -116,7 +117,9 @@ void DrawGameHud(Canvas& canvas, const FrameSnapshot& snapshot) {
   const float top = radar.y + radius + barGap * height;
   const PixelBox health{radar.x - radius, top, radar.x - 2.0f, top + barHeight * height};
   const PixelBox armour{radar.x + 2.0f, top, radar.x + radius, top + barHeight * height};
-  DrawBar(canvas, health, healthFill, static_cast<float>(snapshot.health - 100) / 100.0f);
+  // In 64 bits: any health the game can hold, the lowest too, is shown.
+  DrawBar(canvas, health, healthFill,
+          static_cast<float>(std::int64_t{snapshot.health} - 100) / 100.0f);
   DrawBar(canvas, armour, armourFill, static_cast<float>(snapshot.armour) / 100.0f);
 }
 

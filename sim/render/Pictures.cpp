@@ -21,6 +21,16 @@ std::size_t MaxFramesInFlight() {
   return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8);
 }
 
+constexpr int minimumNameDigits = 5;
+
+int NameDigits(std::uint64_t runFrames) {
+  int digits = 1;
+  for (std::uint64_t last = runFrames > 0 ? runFrames - 1 : 0; last >= 10; last /= 10) {
+    ++digits;
+  }
+  return std::max(digits, minimumNameDigits);
+}
+
 }  // namespace
 
 struct PictureWriter::Impl {
@@ -31,14 +41,16 @@ struct PictureWriter::Impl {
   };
 
   std::filesystem::path outDir;
-  std::uint64_t everyK;
+  int nameDigits;
+  std::vector<std::uint64_t> pictureFrames;
   render::ContactSheet sheet;
   render::Timeline timeline;
   std::deque<InFlight> inFlight;
 
   std::filesystem::path FramePath(std::uint64_t frame) const {
     char name[32];
-    std::snprintf(name, sizeof name, "%05llu.png", static_cast<unsigned long long>(frame));
+    std::snprintf(name, sizeof name, "%0*llu.png", nameDigits,
+                  static_cast<unsigned long long>(frame));
     return outDir / "frames" / name;
   }
 
@@ -52,15 +64,16 @@ struct PictureWriter::Impl {
   }
 };
 
-PictureWriter::PictureWriter(std::filesystem::path outDir, std::uint64_t totalFrames,
-                             std::uint64_t everyK)
+PictureWriter::PictureWriter(std::filesystem::path outDir, std::uint64_t runFrames,
+                             FrameWindow window, std::vector<std::uint64_t> pictureFrames)
     : impl_(std::make_unique<Impl>(
           Impl{outDir,
-               everyK,
-               render::ContactSheet(render::SheetFrames(totalFrames, everyK)),
+               NameDigits(runFrames),
+               pictureFrames,
+               render::ContactSheet(render::SheetFrames(window, pictureFrames)),
                {},
                {}})) {
-  std::filesystem::create_directories(everyK > 0 ? outDir / "frames" : outDir);
+  std::filesystem::create_directories(pictureFrames.empty() ? outDir : outDir / "frames");
 }
 
 // Workers still running are waited for by their futures.
@@ -68,7 +81,8 @@ PictureWriter::~PictureWriter() = default;
 
 void PictureWriter::AddFrame(const FrameSnapshot& snapshot) {
   impl_->timeline.Add(snapshot);
-  const bool written = impl_->everyK > 0 && snapshot.frame % impl_->everyK == 0;
+  const bool written =
+      std::binary_search(impl_->pictureFrames.begin(), impl_->pictureFrames.end(), snapshot.frame);
   const bool onSheet = impl_->sheet.Wants(snapshot.frame);
   // Drawing a frame costs far more than anything else here, so only these are drawn.
   if (!written && !onSheet) {

@@ -1,5 +1,7 @@
 #include "sim/render/PngFile.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 
@@ -26,6 +28,7 @@ void AppendToStream(void* context, void* data, int size) {
 }  // namespace
 
 void WritePng(const std::filesystem::path& file, const Canvas& canvas) {
+  errno = 0;
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   const std::vector<std::uint8_t> bytes = canvas.Bytes();
   const bool encoded =
@@ -33,7 +36,8 @@ void WritePng(const std::filesystem::path& file, const Canvas& canvas) {
                                     bytes.data(), canvas.Width() * 3) != 0;
   out.close();
   if (!encoded || !out) {
-    throw std::runtime_error("cannot write " + file.string());
+    throw std::runtime_error("cannot write " + file.string() + ": " +
+                             std::strerror(errno != 0 ? errno : EIO));
   }
 }
 

@@ -60,6 +60,21 @@ double NiceStep(double span, int count) {
   return 10.0 * power;
 }
 
+// Calls each with every multiple of step from low to high, counted in whole
+// steps: adding a step to a value far larger than it leaves the value as it was.
+template <typename Each>
+void ForEachMultiple(double low, double high, double step, Each each) {
+  constexpr int maxTicks = 1000;
+  const double first = std::ceil(low / step);
+  for (int i = 0; i < maxTicks; ++i) {
+    const double tick = (first + i) * step;
+    if (!(tick <= high + 1e-9)) {
+      return;
+    }
+    each(tick);
+  }
+}
+
 // The fewest decimals that show every multiple of the step exactly.
 int DecimalsFor(double step) {
   int decimals = 0;
@@ -115,7 +130,11 @@ class Chart {
 
   void Title() {
     std::string title = "Run of " + std::to_string(samples_.size()) + " frames";
-    if (!samples_.empty()) {
+    if (!samples_.empty() && samples_.front().frame > 0) {
+      // A window of a run (--from): its frames are not the whole run.
+      title = "Frames " + std::to_string(samples_.front().frame) + " to " +
+              std::to_string(samples_.back().frame) + " of the run";
+    } else if (!samples_.empty()) {
       title += " (" + std::to_string(samples_.front().frame) + " to " +
                std::to_string(samples_.back().frame) + ")";
     }
@@ -126,12 +145,11 @@ class Chart {
                  const std::function<std::optional<float>(const TimelineSample&)>& value) {
     canvas_.FillBox({plotLeft, panel.top, plotRight, panel.top + panel.height}, panelGround);
     const int decimals = DecimalsFor(panel.tickStep);
-    for (double tick = std::ceil(panel.low / panel.tickStep) * panel.tickStep;
-         tick <= panel.high + 1e-9; tick += panel.tickStep) {
+    ForEachMultiple(panel.low, panel.high, panel.tickStep, [&](double tick) {
       const float y = panel.Y(static_cast<float>(tick));
       canvas_.FillBox({plotLeft, y - 0.5f, plotRight, y + 0.5f}, gridInk);
       DrawRightAligned(canvas_, plotLeft - 8.0f, y - 5.0f, Number(tick, decimals), 1.5f, softInk);
-    }
+    });
     FrameTicks(panel.top, panel.top + panel.height);
     Outline(panel.top, panel.top + panel.height);
     DrawText(canvas_, plotLeft, panel.top - 18.0f, name, 1.8f, line);
@@ -235,11 +253,8 @@ class Chart {
 
   template <typename Each>
   void ForEachFrameTick(Each each) const {
-    const double step = FrameStep();
-    const double start = std::ceil(static_cast<double>(first_) / step) * step;
-    for (double tick = start; tick <= static_cast<double>(last_) + 1e-9; tick += step) {
-      each(static_cast<std::uint64_t>(tick));
-    }
+    ForEachMultiple(static_cast<double>(first_), static_cast<double>(last_), FrameStep(),
+                    [&](double tick) { each(static_cast<std::uint64_t>(tick)); });
   }
 
   void FrameTicks(float top, float bottom) {

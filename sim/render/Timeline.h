@@ -9,6 +9,7 @@
 
 #include "sim/render/Canvas.h"
 #include "sim/world/FrameSnapshot.h"
+#include "sim/world/ScenarioKeys.h"
 
 namespace sim::render {
 
@@ -28,10 +29,10 @@ struct TrackedKey {
   Rgb colour;
 };
 // The keys the plug-in listens to.
-inline constexpr TrackedKey trackedKeys[] = {{0x72, "F3", {214, 96, 40}},
-                                             {0x73, "F4", {60, 110, 200}},
-                                             {0x09, "TAB", {150, 70, 170}},
-                                             {0x02, "RMB", {40, 150, 140}}};
+inline constexpr TrackedKey trackedKeys[] = {{f3Key, "F3", {214, 96, 40}},
+                                             {f4Key, "F4", {60, 110, 200}},
+                                             {tabKey, "TAB", {150, 70, 170}},
+                                             {rightMouseButtonKey, "RMB", {40, 150, 140}}};
 
 constexpr int timelineWidth = 1280;
 constexpr int timelineHeight = 720;

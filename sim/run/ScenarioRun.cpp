@@ -3,12 +3,17 @@
 #include <chrono>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
+#include <string>
+#include <vector>
 
 #include "sim/loader/PluginLoader.h"
 #include "sim/render/Pictures.h"
+#include "sim/run/OutputFolder.h"
+#include "sim/run/ReplayKit.h"
+#include "sim/run/RunGuard.h"
 #include "sim/scripthook/Host.h"
 #include "sim/trace/TraceFile.h"
+#include "sim/trace/TraceHeader.h"
 #include "sim/trace/TraceLines.h"
 #include "sim/world/World.h"
 #include "sim/world/WorldNatives.h"
@@ -23,14 +28,14 @@ struct HostSession {
   ~HostSession() { Host::Instance().Reset(); }
 };
 
-void CreateOutDir(const std::filesystem::path& outDir) {
-  std::error_code error;
-  std::filesystem::create_directories(outDir, error);
-  if (error || !std::filesystem::is_directory(outDir)) {
-    throw std::runtime_error("cannot create the output folder " + outDir.string() + ": " +
-                             (error ? error.message() : "not a folder"));
-  }
-}
+// The plug-in's code runs while one lives: a fault names the phase, and the
+// watchdog times it.
+struct InPlugin {
+  InPlugin(guard::Phase phase, std::uint64_t frame) { guard::EnterPlugin(phase, frame); }
+  ~InPlugin() { guard::LeavePlugin(); }
+  InPlugin(const InPlugin&) = delete;
+  InPlugin& operator=(const InPlugin&) = delete;
+};
 
 // Calls by the native's place in the catalogue while the run goes, by name in
 // the summary at its end.
@@ -41,6 +46,7 @@ class CallCounts {
     if (call == nullptr) {
       return;
     }
+    guard::NoteNative(call->info, call->hash);
     if (call->info == nullptr) {
       ++summary.unknownHashes[call->hash];
     } else {
@@ -61,65 +67,121 @@ class CallCounts {
   std::vector<std::uint64_t> byNative_ = std::vector<std::uint64_t>(NativeCatalogue().size());
 };
 
+void Record(const FrameSnapshot& snapshot, std::optional<TraceFile>& trace,
+            std::optional<PictureWriter>& pictures) {
+  if (trace) {
+    AppendTraceLine(trace->Lines(), snapshot);
+    trace->EndLine();
+    trace->EndOfTraceFrame();
+    trace->Check();
+  }
+  if (pictures) {
+    pictures->AddFrame(snapshot);
+  }
+}
+
+std::uint64_t EventFrame(const Event& event) {
+  return std::visit([](const auto& happened) { return happened.frame; }, event);
+}
+
+// The window the settings ask for, or the whole run; throws std::runtime_error
+// for one that is not within the run.
+FrameWindow CoveredFrames(const RunSettings& settings) {
+  if (settings.frames == 0) {
+    throw std::runtime_error("a run has at least one frame");
+  }
+  FrameWindow run{0, settings.frames - 1};
+  FrameWindow window = settings.window.value_or(run);
+  std::string named =
+      "frame window " + std::to_string(window.from) + " to " + std::to_string(window.to);
+  if (!run.Contains(window.from) || !run.Contains(window.to)) {
+    throw std::runtime_error(named + " goes past the run's last frame, " + std::to_string(run.to));
+  }
+  if (window.from > window.to) {
+    throw std::runtime_error(named + " ends before it starts");
+  }
+  return window;
+}
+
 }  // namespace
+
+std::filesystem::path TracePath(const RunSettings& settings) {
+  return settings.outDir / (settings.compress ? "trace.jsonl.zst" : "trace.jsonl");
+}
 
 RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
                        const RunProgress& progress) {
   auto start = std::chrono::steady_clock::now();
+  RunSummary summary;
+  summary.window = CoveredFrames(settings);
+  const FrameWindow window = summary.window;
   HostSession session;
   Host& host = Host::Instance();
   World world(scenario);
   for (const WorldNative& native : WorldNatives(world)) {
     host.Handle(native.name, native.answer);
   }
-  RunSummary summary;
-  CallCounts counts;
+  // Outlives the files in it.
+  std::optional<OutputFolder> output;
   std::optional<TraceFile> trace;
+  CallCounts counts;
   host.onEvent = [&](const Event& event) {
     counts.Count(event, summary);
-    if (trace) {
+    if (trace && window.Contains(EventFrame(event))) {
       AppendTraceLine(trace->Lines(), event);
       trace->EndLine();
     }
   };
   // Declared after the trace: unloading may still run the plug-in and record.
-  LoadedPlugin plugin(settings.plugin);
-  std::optional<PictureWriter> pictures;
-  if (settings.trace || settings.pictures) {
-    CreateOutDir(settings.outDir);
+  std::optional<LoadedPlugin> plugin;
+  {
+    InPlugin loading(guard::Phase::Load, 0);
+    plugin.emplace(settings.plugin);
   }
+  output.emplace(settings.outDir);
+  std::optional<PictureWriter> pictures;
   if (settings.trace) {
-    trace.emplace(settings.outDir / "trace.jsonl");
+    trace.emplace(output->Building() / TracePath(settings).filename(), settings.compress);
+    trace->WriteLine(
+        TraceHeaderLine(CurrentTraceHeader(settings.frames, scenario.frameMs, settings.window)));
+    if (!settings.scenarioFile.empty()) {
+      KeepReplayKit(output->Building(), {settings.scenarioFile, settings.plugin, settings.frames});
+    }
   }
   if (settings.pictures) {
-    pictures.emplace(settings.outDir, settings.frames, settings.pictureEvery);
+    std::vector<std::uint64_t> pictureFrames = settings.pictureFrames.FramesWithin(window);
+    summary.framePictures = pictureFrames.size();
+    pictures.emplace(output->Building(), settings.frames, window, std::move(pictureFrames));
   }
   for (std::uint64_t done = 0; done < settings.frames; ++done) {
     world.BeginFrame(host.Frame());
-    for (int code : scenarioKeys) {
-      host.SetKeyDown(code, world.KeyDown(code));
+    for (const ScenarioKey& key : scenarioKeys) {
+      host.SetKeyDown(key.code, world.KeyDown(key.code));
     }
-    host.RunFrame();
+    {
+      InPlugin running(guard::Phase::Frame, host.Frame());
+      host.RunFrame();
+    }
     FrameSnapshot snapshot = world.EndFrame();
-    if (trace) {
-      AppendTraceLine(trace->Lines(), snapshot);
-      trace->EndLine();
-    }
-    if (pictures) {
-      pictures->AddFrame(snapshot);
+    if (window.Contains(snapshot.frame)) {
+      Record(snapshot, trace, pictures);
     }
     summary.frames = done + 1;
     progress(summary.frames);
   }
   // What the plug-in does while it is told to end is not part of the run.
   host.recording = false;
-  plugin.Unload();
+  {
+    InPlugin unloading(guard::Phase::Unload, host.Frame());
+    plugin->Unload();
+  }
   if (pictures) {
     pictures->Finish();
   }
   if (trace) {
     trace->Commit();
   }
+  output->Commit();
   counts.ByName(summary);
   summary.wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

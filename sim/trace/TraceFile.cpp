@@ -1,5 +1,7 @@
 #include "sim/trace/TraceFile.h"
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <system_error>
 
@@ -12,11 +14,16 @@ constexpr std::size_t writeBlockBytes = std::size_t{1} << 20;
 
 }  // namespace
 
-TraceFile::TraceFile(std::filesystem::path path)
+TraceFile::TraceFile(std::filesystem::path path, bool compressed)
     : path_(std::move(path)), temporary_(TemporaryPath(path_)) {
+  // Before the file exists: a build that cannot compress leaves nothing behind.
+  if (compressed) {
+    zstd_ = std::make_unique<ZstdFrames>(out_);
+  }
   out_.open(temporary_, std::ios::binary | std::ios::trunc);
   if (!out_) {
-    throw std::runtime_error("cannot write the trace " + temporary_.string());
+    throw std::runtime_error("cannot write the trace " + temporary_.string() + ": " +
+                             std::strerror(errno));
   }
   // A trace of an earlier run must not pass for this run's.
   std::error_code ignored;
@@ -47,17 +54,45 @@ void TraceFile::WriteLine(std::string_view line) {
   EndLine();
 }
 
+// A compressed trace takes what is buffered at each trace frame's end, so that
+// its zstd frames can end there.
+void TraceFile::EndOfTraceFrame() {
+  if (zstd_) {
+    WriteBuffered();
+    zstd_->EndOfTraceFrame();
+  }
+}
+
 void TraceFile::WriteBuffered() {
   std::string_view buffered = lines_.View();
-  out_.write(buffered.data(), static_cast<std::streamsize>(buffered.size()));
+  if (zstd_) {
+    zstd_->Write(buffered);
+  } else {
+    out_.write(buffered.data(), static_cast<std::streamsize>(buffered.size()));
+  }
   lines_.Clear();
+  if (!out_ && writeError_ == 0) {
+    writeError_ = errno != 0 ? errno : EIO;
+  }
+}
+
+void TraceFile::Check() const {
+  if (writeError_ != 0) {
+    throw std::runtime_error("cannot write the trace " + temporary_.string() + ": " +
+                             std::strerror(writeError_));
+  }
 }
 
 void TraceFile::Commit() {
   WriteBuffered();
+  if (zstd_) {
+    zstd_->Finish();
+  }
+  Check();
   out_.close();
   if (!out_) {
-    throw std::runtime_error("writing the trace " + temporary_.string() + " failed");
+    writeError_ = errno != 0 ? errno : EIO;
+    Check();
   }
   std::error_code error;
   std::filesystem::rename(temporary_, path_, error);

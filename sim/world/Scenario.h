@@ -7,15 +7,9 @@
 #include <vector>
 
 #include "sim/world/FrameSnapshot.h"
+#include "sim/world/ScenarioKeys.h"
 
 namespace sim {
-
-inline constexpr int rightMouseButtonCode = 0x02;
-inline constexpr int tabCode = 0x09;
-inline constexpr int f3Code = 0x72;
-inline constexpr int f4Code = 0x73;
-// Every key a scenario can hold, in the order of their codes.
-inline constexpr int scenarioKeys[] = {rightMouseButtonCode, tabCode, f3Code, f4Code};
 
 struct PlayerSetup {
   Vec3 position;

@@ -2,11 +2,16 @@
 
 #include <toml++/toml.h>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <string>
+
+#include "sim/world/TomlPrescan.h"
 
 namespace sim {
 
@@ -16,6 +21,31 @@ constexpr std::int64_t maxFrames = 100'000'000;
 constexpr std::int64_t int32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t int32Min = std::numeric_limits<std::int32_t>::min();
 constexpr double anyNumber = std::numeric_limits<double>::max();
+static_assert(maxKeyNesting == TOML_MAX_NESTED_VALUES);
+// Far beyond any scenario; a bound on what a mistaken path (a device, a log) reads.
+constexpr std::size_t maxFileBytes = 16 << 20;
+constexpr std::size_t maxQuotedBytes = 60;
+
+// At most the first maxQuotedBytes of text, cut at a character's start, with
+// control characters written as \xNN so that the message stays one line.
+std::string Excerpt(std::string_view text) {
+  std::size_t cut = std::min(text.size(), maxQuotedBytes);
+  while (cut < text.size() && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) {
+    --cut;
+  }
+  std::string excerpt;
+  for (char c : text.substr(0, cut)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+      excerpt += escaped;
+    } else {
+      excerpt += c;
+    }
+  }
+  return cut < text.size() ? excerpt + "..." : excerpt;
+}
 
 std::string Join(const std::string& path, std::string_view key) {
   return path.empty() ? std::string(key) : path + "." + std::string(key);
@@ -52,8 +82,8 @@ class Reader {
   [[noreturn]] void Fail(const toml::source_region& where, const std::string& key,
                          const std::string& message) const {
     std::ostringstream text;
-    text << fileName_ << ":" << where.begin.line << ":" << where.begin.column << ": " << key << ": "
-         << message;
+    text << fileName_ << ":" << where.begin.line << ":" << where.begin.column << ": "
+         << Excerpt(key) << ": " << message;
     throw ScenarioError(text.str());
   }
 
@@ -293,15 +323,13 @@ void ReadGround(const Reader& in, const toml::table& file, Scenario& scenario) {
 
 int KeyCode(const Reader& in, const toml::table& table, const std::string& path) {
   std::string name = in.Required(table, path, "key", in.String(table, path, "key"));
-  static const std::pair<std::string_view, int> keys[] = {
-      {"F3", f3Code}, {"F4", f4Code}, {"TAB", tabCode}, {"RIGHT_MOUSE", rightMouseButtonCode}};
-  for (const auto& [keyName, code] : keys) {
-    if (name == keyName) {
-      return code;
+  for (const ScenarioKey& key : scenarioKeys) {
+    if (name == key.name) {
+      return key.code;
     }
   }
   in.Fail(table.get("key")->source(), Join(path, "key"),
-          "unknown key \"" + name + "\" (F3, F4, TAB or RIGHT_MOUSE)");
+          "unknown key \"" + Excerpt(name) + "\" (F3, F4, TAB or RIGHT_MOUSE)");
 }
 
 void ReadInput(const Reader& in, const toml::table& file, Scenario& scenario) {
@@ -361,13 +389,14 @@ void ReadChanges(const Reader& in, const toml::table& file, Scenario& scenario) 
 }  // namespace
 
 Scenario ParseScenario(std::string_view text, std::string_view fileName) {
+  PrescanToml(text, fileName);
   toml::table file;
   try {
     file = toml::parse(text, fileName);
   } catch (const toml::parse_error& error) {
     std::ostringstream message;
     message << fileName << ":" << error.source().begin.line << ":" << error.source().begin.column
-            << ": " << error.description();
+            << ": " << Excerpt(error.description());
     throw ScenarioError(message.str());
   }
   Reader in(fileName);
@@ -384,13 +413,24 @@ Scenario ParseScenario(std::string_view text, std::string_view fileName) {
 }
 
 Scenario LoadScenario(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
+  auto cannotRead = [&path](const std::string& reason) {
+    return ScenarioError(path.string() + ": cannot read the scenario file: " + reason);
+  };
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.string().c_str(), "rb"),
+                                                       std::fclose);
   if (!file) {
-    throw ScenarioError(path.string() + ": cannot read the scenario file");
+    throw cannotRead(std::strerror(errno));
   }
-  std::ostringstream text;
-  text << file.rdbuf();
-  return ParseScenario(text.str(), path.string());
+  // One byte more than allowed tells a file that is too large.
+  std::string text(maxFileBytes + 1, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), file.get()));
+  if (std::ferror(file.get())) {
+    throw cannotRead(std::strerror(errno));
+  }
+  if (text.size() > maxFileBytes) {
+    throw cannotRead("larger than " + std::to_string(maxFileBytes >> 20) + " MiB");
+  }
+  return ParseScenario(text, path.string());
 }
 
 }  // namespace sim

@@ -142,9 +142,9 @@ bool World::KeyDown(int code) const {
 
 std::vector<int> World::KeysDown() const {
   std::vector<int> down;
-  for (int code : scenarioKeys) {
-    if (KeyDown(code)) {
-      down.push_back(code);
+  for (const ScenarioKey& key : scenarioKeys) {
+    if (KeyDown(key.code)) {
+      down.push_back(key.code);
     }
   }
   return down;

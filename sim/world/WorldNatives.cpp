@@ -155,7 +155,7 @@ std::vector<WorldNative> WorldNatives(World& world) {
       // A handle that names no character (0 before any find) is aimed at by no one.
       const Character* character = w.FindCharacter(call.Word(1));
       call.ReturnBool(character != nullptr && character->handle != playerCharHandle &&
-                      w.KeyDown(rightMouseButtonCode) &&
+                      w.KeyDown(rightMouseButtonKey) &&
                       AngleFromLineOfSight(w, *character) <= freeAimConeDegrees);
     }},
     {"GET_CLOSEST_CHAR", [&w](NativeCall& call) {

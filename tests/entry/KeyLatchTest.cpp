@@ -8,6 +8,7 @@
 
 #include "host/Keys.h"
 #include "sim/scripthook/Host.h"
+#include "sim/world/ScenarioKeys.h"
 
 namespace {
 
@@ -62,6 +63,22 @@ TEST(IsKeyDown, ReadsTheKeyItIsGiven) {
   ASSERT_EQ(host.events.size(), 2u);
   EXPECT_EQ(std::get<sim::KeyEvent>(host.events[0]).code, tabKey);
   EXPECT_EQ(std::get<sim::KeyEvent>(host.events[1]).code, f3Key);
+}
+
+// The simulator's key table, which scenario files, the timeline and the tests
+// use, names the codes the plug-in itself reads.
+TEST(KeyCodes, SimulatorTableAgreesWithThePlugIn) {
+  struct PluginKey {
+    std::string_view name;
+    int code;
+  };
+  const PluginKey pluginKeys[] = {
+      {"RIGHT_MOUSE", rightMouseButtonKey}, {"TAB", tabKey}, {"F3", f3Key}, {"F4", f4Key}};
+  ASSERT_EQ(std::size(sim::scenarioKeys), std::size(pluginKeys));
+  for (std::size_t i = 0; i < std::size(pluginKeys); ++i) {
+    EXPECT_EQ(sim::scenarioKeys[i].name, pluginKeys[i].name);
+    EXPECT_EQ(sim::scenarioKeys[i].code, pluginKeys[i].code) << pluginKeys[i].name;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // The aiming reticle: the march along the camera's line of sight, the find, the
 // time scale it sends and the sprite, call by call with every probe's words.
+#include <cmath>
+#include <optional>
+
 #include "tests/overlay/OverlayTest.h"
 #include "tests/overlay/ReticleWorld.h"
 
@@ -111,6 +114,87 @@ INSTANTIATE_TEST_SUITE_P(
                   {{bystanderPed, {10.0f, 0.0f, 0.0f}}, {targetPed, {30.0f, 0.0f, 0.0f}}},
                   true},
         SightCase{"OnlyABystander", 0.0f, -90.0f, {{bystanderPed, {10.0f, 0.0f, 0.0f}}}, false}),
+    CaseName());
+
+// As stated: in double precision of the float angle, brought back to float.
+float DoubleCos(float angle) {
+  return static_cast<float>(std::cos(static_cast<double>(angle)));
+}
+float DoubleSin(float angle) {
+  return static_cast<float>(std::sin(static_cast<double>(angle)));
+}
+// The float overloads: in single precision throughout.
+float SingleCos(float angle) {
+  return std::cos(angle);
+}
+float SingleSin(float angle) {
+  return std::sin(angle);
+}
+
+Vec LineFromRadians(float pitch, float heading, float (*cos)(float), float (*sin)(float)) {
+  return {cos(heading) * cos(pitch), sin(heading) * cos(pitch), sin(pitch)};
+}
+
+constexpr float degreesToRadians = 0.017453292f;
+
+// The line of sight as rewrites of the stated arithmetic would give it.
+struct RewriteCase {
+  const char* name;
+  Vec (*line)(float pitchDegrees, float yawDegrees);
+};
+
+void PrintTo(const RewriteCase& tested, std::ostream* out) {
+  *out << tested.name;
+}
+
+class RoundingRewrite : public AimReticleTest, public ::testing::WithParamInterface<RewriteCase> {};
+
+TEST_P(RoundingRewrite, YawWhereTheRewriteDisagreesMarchesTheStatedLine) {
+  const Vec camera = {1.5f, -2.0f, 1.0f};
+  const float pitch = 12.5f;
+  auto firstCube = [&camera](Vec line) {
+    return ProbeCube(
+        {camera.x + 4.0f * line.x, camera.y + 4.0f * line.y, camera.z + 4.0f * line.z});
+  };
+  // A yaw at which the rewrite already moves the first probe's cube.
+  std::optional<float> yaw;
+  for (int step = 0; step < 800 && !yaw; ++step) {
+    float candidate = -180.0f + 0.45f * static_cast<float>(step);
+    if (firstCube(AimDirection(pitch, candidate)) != firstCube(GetParam().line(pitch, candidate))) {
+      yaw = candidate;
+    }
+  }
+  ASSERT_TRUE(yaw.has_value()) << "no yaw tells the roundings apart";
+  world.camPos = camera;
+  world.pitch = pitch;
+  world.yaw = *yaw;
+  Vec line = AimDirection(pitch, *yaw);
+  world.characters = {{targetPed, camera + Vec{12.0f * line.x, 12.0f * line.y, 12.0f * line.z}}};
+  SwitchOverlayOn();
+  EXPECT_TRUE(RunAimingFrame().found) << "yaw " << *yaw;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reticle, RoundingRewrite,
+    ::testing::Values(RewriteCase{"HeadingOffsetTurnedApart",
+                                  [](float pitch, float yaw) {
+                                    return LineFromRadians(
+                                        pitch * degreesToRadians,
+                                        yaw * degreesToRadians + 90.0f * degreesToRadians,
+                                        DoubleCos, DoubleSin);
+                                  }},
+                      RewriteCase{"CosineInSinglePrecision",
+                                  [](float pitch, float yaw) {
+                                    return LineFromRadians(pitch * degreesToRadians,
+                                                           (yaw + 90.0f) * degreesToRadians,
+                                                           SingleCos, DoubleSin);
+                                  }},
+                      RewriteCase{"SineInSinglePrecision",
+                                  [](float pitch, float yaw) {
+                                    return LineFromRadians(pitch * degreesToRadians,
+                                                           (yaw + 90.0f) * degreesToRadians,
+                                                           DoubleCos, SingleSin);
+                                  }}),
     CaseName());
 
 TEST_F(AimReticleTest, DirectionIsKeptWhenTheCameraStopsExisting) {

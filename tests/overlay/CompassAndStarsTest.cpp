@@ -72,7 +72,8 @@ TEST_F(CompassAndStarsTest, HeadingZeroDrawsTheArrowUnturned) {
   SwitchOverlayOn();
   Calls sprites = Named(LastFrameCalls(), "DRAW_SPRITE");
   ASSERT_EQ(sprites.size(), 1u);
-  EXPECT_EQ(FloatArg(*sprites[0], 5), 0.0f);
+  // The sign flipped and nothing else: minus zero, not the zero of 0 - heading.
+  EXPECT_EQ(sprites[0]->slots.at(5).word, 0x80000000u);
 }
 
 TEST_F(CompassAndStarsTest, UnwrittenRotationKeepsTheLastHeading) {

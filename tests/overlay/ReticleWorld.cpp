@@ -22,14 +22,14 @@ Vec Point(const sim::NativeCall& call, std::uint32_t first) {
   return {call.Float(first), call.Float(first + 1), call.Float(first + 2)};
 }
 
-std::string Box(Vec p) {
+}  // namespace
+
+std::string ProbeCube(Vec p) {
   return Call("IS_AREA_OCCUPIED",
               {Float(p.x - halfEdge), Float(p.y - halfEdge), Float(p.z - halfEdge),
                Float(p.x + halfEdge), Float(p.y + halfEdge), Float(p.z + halfEdge), Bool(false),
                Bool(false), Bool(true), Bool(false), Bool(false)});
 }
-
-}  // namespace
 
 Vec operator+(Vec a, Vec b) {
   return {a.x + b.x, a.y + b.y, a.z + b.z};
@@ -122,7 +122,7 @@ ReticleModel::Run ReticleModel::Expect(const World& world, bool abilityRunning,
     Vec p = {camera.x + distance * direction.x, camera.y + distance * direction.y,
              camera.z + distance * direction.z};
     distance = distance + 0.4f;
-    calls.push_back(Box(p));
+    calls.push_back(ProbeCube(p));
     if (!world.Occupied({p.x - halfEdge, p.y - halfEdge, p.z - halfEdge},
                         {p.x + halfEdge, p.y + halfEdge, p.z + halfEdge})) {
       continue;

@@ -66,6 +66,8 @@ struct ReticleModel {
   Run Expect(const World& world, bool abilityRunning, std::uint32_t texture);
 };
 
+// The cube tested around a probe point.
+std::string ProbeCube(Vec point);
 std::string ReticleSprite(std::uint32_t texture, float y, std::int32_t shade);
 
 }  // namespace halvenor_test

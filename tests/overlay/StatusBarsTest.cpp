@@ -123,7 +123,14 @@ TEST_F(StatusBarsTest, MeterJustAboveOneHundredDrawsPastItsBackground) {
   RunFrames(framesToFull);
   EXPECT_EQ(LastFrameStatusBars(), StatusBars(0.0f, 0.0f, meter));
   RunFrame();
-  EXPECT_EQ(LastFrameStatusBars(), StatusBars(0.0f, 0.0f, meter));
+  // The whole frame, the meter at rest: one HUD hide, then the arrow and the
+  // wanted question, which this world leaves unanswered.
+  std::vector<std::string> frame = PlayerLookup();
+  Append(frame, StatusBars(0.0f, 0.0f, meter));
+  Append(frame,
+         {Call("GET_GAME_CAM", {Out()}), Call("GET_CAM_ROT", {Handle(0), Out(), Out(), Out()}),
+          Arrow(-0.0f), WantedQuestion(0)});
+  EXPECT_EQ(Describe(LastFrameCalls()), frame);
   Calls rects = Named(LastFrameCalls(), "DRAW_RECT");
   ASSERT_EQ(rects.size(), 8u);
   EXPECT_GT(FloatArg(*rects[7], 2), FloatArg(*rects[4], 2));

@@ -14,25 +14,55 @@ using sim::render::SheetLayout;
 
 struct PickCase {
   std::string name;
-  std::uint64_t totalFrames;
-  std::uint64_t everyK;
+  sim::FrameWindow window;
+  std::vector<std::uint64_t> pictures;
   std::vector<std::uint64_t> frames;
 };
 
+// Every k-th frame of the window, counted from frame 0 as --picture-every does.
+std::vector<std::uint64_t> Every(std::uint64_t k, sim::FrameWindow window) {
+  std::vector<std::uint64_t> frames;
+  for (std::uint64_t frame = (window.from + k - 1) / k * k; frame <= window.to; frame += k) {
+    frames.push_back(frame);
+  }
+  return frames;
+}
+
 const PickCase pickCases[] = {
-    {"EmptyRun", 0, 1, {}},
-    {"OneFrame", 1, 1, {0}},
-    {"FewerFramesThanCells", 5, 0, {0, 1, 2, 3, 4}},
-    {"ExactlyADozen", 12, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
-    {"EvenlySpreadEndsIncluded", 23, 0, {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22}},
+    {"OneFrame", {0, 0}, {0}, {0}},
+    {"FewerFramesThanCells", {0, 4}, {}, {0, 1, 2, 3, 4}},
+    {"ExactlyADozen", {0, 11}, {}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+    {"EvenlySpreadEndsIncluded", {0, 22}, {}, {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22}},
     // Steps of 17/11 frames, each pick the nearest frame.
-    {"UnevenStepsRoundToTheNearestFrame", 18, 0, {0, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17}},
+    {"UnevenStepsRoundToTheNearestFrame", {0, 17}, {}, {0, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17}},
     // 12 pictures written (0, 10, ..., 110): the sheet takes exactly those.
-    {"ExactlyADozenPictures", 120, 10, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110}},
+    {"ExactlyADozenPictures",
+     {0, 119},
+     Every(10, {0, 119}),
+     {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110}},
     // 100 pictures, the last at 990: every pick has its picture.
-    {"PicksAmongPictures", 1000, 10, {0, 90, 180, 270, 360, 450, 540, 630, 720, 810, 900, 990}},
+    {"PicksAmongPictures",
+     {0, 999},
+     Every(10, {0, 999}),
+     {0, 90, 180, 270, 360, 450, 540, 630, 720, 810, 900, 990}},
     // Only 10 pictures: the sheet spreads over all frames up to the last one run.
-    {"TooFewPictures", 100, 10, {0, 9, 18, 27, 36, 45, 54, 63, 72, 81, 90, 99}},
+    {"TooFewPictures", {0, 99}, Every(10, {0, 99}), {0, 9, 18, 27, 36, 45, 54, 63, 72, 81, 90, 99}},
+    // A window's sheet covers the window alone.
+    {"AShortWindowShowsEachOfItsFrames", {448, 452}, {}, {448, 449, 450, 451, 452}},
+    {"AWindowSpreadsOverItself",
+     {1000, 1110},
+     {},
+     {1000, 1010, 1020, 1030, 1040, 1050, 1060, 1070, 1080, 1090, 1100, 1110}},
+    // Pictures every 30th frame, 1020 to 1980, within frames 1000 to 2000.
+    {"AWindowPicksAmongItsPictures",
+     {1000, 2000},
+     Every(30, {1000, 2000}),
+     {1020, 1110, 1200, 1290, 1380, 1470, 1530, 1620, 1710, 1800, 1890, 1980}},
+    // Chosen pictures that are not evenly spaced: still picked among them.
+    {"PicksAmongChosenPictures",
+     {0, 2399},
+     {448, 449, 450, 451, 452, 660, 700, 800, 900, 1000, 1100, 1200, 1300},
+     {448, 449, 450, 451, 452, 660, 800, 900, 1000, 1100, 1200, 1300}},
 };
 
 void PrintTo(const PickCase& c, std::ostream* out) {
@@ -41,9 +71,9 @@ void PrintTo(const PickCase& c, std::ostream* out) {
 
 class Picks : public testing::TestWithParam<PickCase> {};
 
-TEST_P(Picks, FramesAcrossTheRun) {
+TEST_P(Picks, FramesAcrossTheWindow) {
   const PickCase& c = GetParam();
-  EXPECT_EQ(sim::render::SheetFrames(c.totalFrames, c.everyK), c.frames);
+  EXPECT_EQ(sim::render::SheetFrames(c.window, c.pictures), c.frames);
 }
 
 INSTANTIATE_TEST_SUITE_P(ContactSheet, Picks, testing::ValuesIn(pickCases),

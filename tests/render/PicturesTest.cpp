@@ -85,7 +85,7 @@ TEST_F(PicturesTest, FrameHoldsTheHealthBarAndTheArrowInTheirColours) {
   worldOnly.draws.clear();
   worldOnly.frame = 1;
   {
-    sim::PictureWriter writer(dir_, 2, 1);
+    sim::PictureWriter writer(dir_, 2, {0, 1}, {0, 1});
     writer.AddFrame(overlay);
     writer.AddFrame(worldOnly);
     writer.Finish();
@@ -114,7 +114,7 @@ TEST_F(PicturesTest, FrameHoldsTheHealthBarAndTheArrowInTheirColours) {
 
 TEST_F(PicturesTest, WritesEveryKthFrameTheSheetAndTheTimeline) {
   {
-    sim::PictureWriter writer(dir_, 12, 5);
+    sim::PictureWriter writer(dir_, 12, {0, 11}, {0, 5, 10});
     for (std::uint64_t frame = 0; frame < 12; ++frame) {
       writer.AddFrame(render_test::OverlayFrame(frame, 100, 0, 50.0f, 10.0f * frame));
     }
@@ -134,9 +134,32 @@ TEST_F(PicturesTest, WritesEveryKthFrameTheSheetAndTheTimeline) {
   EXPECT_EQ(timeline.height, 720);
 }
 
+// Names as wide as the run's last frame, five digits at least, so that they
+// sort in frame order past frame 99999 too.
+TEST_F(PicturesTest, PictureNamesSortInFrameOrder) {
+  struct {
+    std::uint64_t runFrames;
+    std::uint64_t frame;
+    const char* name;
+  } cases[] = {{3, 2, "00002.png"},
+               {100000, 99999, "99999.png"},
+               {100001, 7, "000007.png"},
+               {200000, 150000, "150000.png"},
+               {12345678, 45, "00000045.png"}};
+  for (const auto& test : cases) {
+    fs::remove_all(dir_);
+    {
+      sim::PictureWriter writer(dir_, test.runFrames, {test.frame, test.frame}, {test.frame});
+      writer.AddFrame(render_test::OverlayFrame(test.frame, 100, 0, 50.0f, 0.0f));
+      writer.Finish();
+    }
+    EXPECT_TRUE(fs::exists(dir_ / "frames" / test.name)) << test.name;
+  }
+}
+
 TEST_F(PicturesTest, NoFramesWhenKIsZeroButSheetAndTimeline) {
   {
-    sim::PictureWriter writer(dir_, 3, 0);
+    sim::PictureWriter writer(dir_, 3, {0, 2}, {});
     for (std::uint64_t frame = 0; frame < 3; ++frame) {
       writer.AddFrame(render_test::OverlayFrame(frame, 100, 0, 50.0f, 0.0f));
     }
@@ -150,11 +173,11 @@ TEST_F(PicturesTest, NoFramesWhenKIsZeroButSheetAndTimeline) {
 TEST_F(PicturesTest, FolderThatIsAFileIsRefused) {
   fs::create_directories(dir_);
   std::ofstream(dir_ / "taken") << "a file";
-  EXPECT_THROW(sim::PictureWriter(dir_ / "taken", 10, 1), fs::filesystem_error);
+  EXPECT_THROW(sim::PictureWriter(dir_ / "taken", 10, {0, 9}, {0}), fs::filesystem_error);
 }
 
 TEST_F(PicturesTest, FrameThatCannotBeWrittenIsReportedByName) {
-  sim::PictureWriter writer(dir_, 4, 1);
+  sim::PictureWriter writer(dir_, 4, {0, 3}, {0, 1, 2, 3});
   fs::remove_all(dir_ / "frames");
   std::ofstream(dir_ / "frames") << "not a folder";
   try {

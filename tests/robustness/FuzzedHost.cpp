@@ -4,15 +4,15 @@
 #include <cmath>
 #include <limits>
 
+#include "sim/world/ScenarioKeys.h"
+
 namespace halvenor_robust {
 
 namespace {
 
-constexpr int f4Key = 0x73;
-constexpr int tabKey = 0x09;
-constexpr int rightMouseButtonKey = 0x02;
-constexpr int f3Key = 0x72;
-constexpr std::array<int, 4> frameKeys{f4Key, tabKey, rightMouseButtonKey, f3Key};
+// In the order an input's key bits give them.
+constexpr std::array<int, 4> frameKeys{sim::f4Key, sim::tabKey, sim::rightMouseButtonKey,
+                                       sim::f3Key};
 
 // Milliseconds the game's timers advance by in a frame; every entry advances.
 constexpr std::array<std::uint32_t, 16> frameMilliseconds{33, 1,  2,   5,   10,  16,  20,  25,

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "sim/world/ScenarioFile.h"
 #include "tests/support/TestFolder.h"
@@ -170,6 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"[run]\nseed = -1\n",
                 "bad.toml:2:8: run.seed: must be from 0 to 4294967295, not -1"},
         BadFile{"[run]\nlength = 3\n", "bad.toml:2:1: run.length: unknown key"},
+        // The TOML reader's test for Unicode spaces reaches an unreachable point for some letters.
+        BadFile{"\"caf\xc3\xa9\" = 1\n",
+                "bad.toml:1:5: a byte beyond ASCII outside a comment (scenario files are ASCII)"},
         BadFile{"colour = 1\n", "bad.toml:1:1: colour: unknown key"},
         BadFile{"run = 5\n", "bad.toml:1:7: run: expected a table ([run])"},
         BadFile{"[player]\nposition = [1.0, 2.0]\n",
@@ -254,7 +258,87 @@ TEST(ScenarioFile, AMissingFileIsNamed) {
     sim::LoadScenario(missing);
     FAIL();
   } catch (const ScenarioError& error) {
-    EXPECT_EQ(std::string(error.what()), missing.string() + ": cannot read the scenario file");
+    EXPECT_EQ(std::string(error.what()),
+              missing.string() + ": cannot read the scenario file: No such file or directory");
+  }
+}
+
+TEST(ScenarioFile, AFolderIsNoScenario) {
+  halvenor_test::TestFolder folder("halvenor-scenario");
+  std::filesystem::create_directories(folder.path());
+  try {
+    sim::LoadScenario(folder.path());
+    FAIL();
+  } catch (const ScenarioError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              folder.path().string() + ": cannot read the scenario file: Is a directory");
+  }
+}
+
+std::string Repeated(const std::string& piece, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += piece;
+  }
+  return text;
+}
+
+struct DeepFile {
+  const char* name;
+  std::string text;
+  const char* place;  // where the 257th level opens
+};
+
+class DeepScenario : public ::testing::TestWithParam<DeepFile> {};
+
+// Each of these once overflowed the stack inside the TOML reader.
+TEST_P(DeepScenario, IsRefusedWithTheDepthLimit) {
+  try {
+    ParseScenario(GetParam().text, "deep.toml");
+    FAIL() << "accepted";
+  } catch (const ScenarioError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              std::string("deep.toml:") + GetParam().place +
+                  ": exceeded maximum nested value depth of 256 (dotted keys, table headers and "
+                  "brackets)");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeepScenario,
+    ::testing::Values(DeepFile{"TableHeader", "[" + Repeated("a.", 100000) + "a]\n", "1:513"},
+                      DeepFile{"DottedKey", Repeated("a.", 100000) + "a = 1\n", "1:514"},
+                      DeepFile{"QuotedParts", Repeated("\"x\".", 300) + "a = 1\n", "1:1028"},
+                      DeepFile{"DottedKeysInInlineTables",
+                               "x = {" + Repeated("a.", 200) + "b = {" + Repeated("a.", 200) +
+                                   "c = 1}}\n",
+                               "1:520"}),
+    [](const ::testing::TestParamInfo<DeepFile>& param) { return std::string(param.param.name); });
+
+// Dots inside strings and comments, and the dot of a float, nest nothing.
+TEST(ScenarioFile, DotsOutsideKeysAreNoNesting) {
+  std::string text = "# " + Repeated(".", 1000) + "\n[run]\nframe_ms = 1.5\n[[input]]\nkey = \"" +
+                     Repeated(".", 1000) + "\"\nframe = 1\n";
+  try {
+    ParseScenario(text, "dots.toml");
+    FAIL() << "accepted";
+  } catch (const ScenarioError& error) {
+    EXPECT_THAT(error.what(), ::testing::StartsWith("dots.toml:5:7: input[0].key: unknown key"));
+  }
+}
+
+// A value, or a key, of megabytes is quoted in a line a person can read.
+TEST(ScenarioFile, LongValuesAreQuotedShort) {
+  const std::string huge(1 << 20, 'x');
+  for (const std::string& text :
+       {"[[input]]\nkey = \"" + huge + "\"\nframe = 1\n", "[run]\n" + huge + " = 1\n"}) {
+    try {
+      ParseScenario(text, "long.toml");
+      FAIL() << "accepted";
+    } catch (const ScenarioError& error) {
+      EXPECT_LT(std::string(error.what()).size(), 200u) << std::string(error.what()).substr(0, 200);
+      EXPECT_NE(std::string(error.what()).find("xxx..."), std::string::npos);
+    }
   }
 }
 

@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "sim/run/ScenarioRun.h"
+#include "sim/trace/TraceHeader.h"
+#include "sim/trace/TraceReader.h"
 #include "sim/world/ScenarioFile.h"
 #include "tests/support/TestFolder.h"
 
@@ -23,7 +25,7 @@ class ScenarioRun : public ::testing::Test {
  protected:
   halvenor_test::TestFolder folder{"halvenor-run"};
   const std::filesystem::path& dir = folder.path();
-  sim::RunSettings settings{HALVENOR_PLUGIN_PATH, dir, 0, true, false, 0};
+  sim::RunSettings settings{.plugin = HALVENOR_PLUGIN_PATH, .outDir = dir, .pictures = false};
 
   sim::RunSummary Run(std::string_view scenarioText) {
     sim::Scenario scenario = sim::ParseScenario(scenarioText, "test.toml");
@@ -36,9 +38,19 @@ class ScenarioRun : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), {}};
   }
 
+  std::string HeaderLine() const {
+    std::ifstream in(dir / "trace.jsonl");
+    std::string line;
+    std::getline(in, line);
+    return line;
+  }
+
+  // The events after the header line.
   std::vector<json> Trace() const {
     std::vector<json> lines;
     std::ifstream in(dir / "trace.jsonl");
+    std::string header;
+    std::getline(in, header);
     for (std::string line; std::getline(in, line);) {
       lines.push_back(json::parse(line));
     }
@@ -99,6 +111,14 @@ TEST_F(ScenarioRun, AQuietFrameLooksUpThePlayerReadsF4AndF3AndWaits) {
   EXPECT_EQ(frame["player"], json::parse(R"({"position":[1,2,3],"health":150,"armour":0})"));
   EXPECT_EQ(frame["hud_hidden"], false);
   EXPECT_EQ(frame["draws"], 0);
+}
+
+TEST_F(ScenarioRun, TheTraceStartsWithAHeaderOfTheRun) {
+  Run("[run]\nframes = 2\nframe_ms = 20\n");
+  EXPECT_EQ(HeaderLine(),
+            R"({"event":"header","format":"halvenor-trace","version":"1.0","simulator":")" +
+                std::string(sim::SimulatorVersion()) + R"(","frames":2,"frame_ms":20})");
+  EXPECT_EQ(Trace().front()["event"], "native");
 }
 
 TEST_F(ScenarioRun, F4LoadsTheTexturesAndTheOverlayHidesTheGameHud) {
@@ -337,6 +357,71 @@ TEST_F(ScenarioRun, AnUnknownNativeIsAnErrorAndTheRunGoesOn) {
     EXPECT_FALSE(lines[1].contains("error"));
     EXPECT_EQ(lines[2]["event"], "wait");
     EXPECT_EQ(lines[3]["event"], "frame");
+  }
+}
+
+// Every line of the trace file after the header, as written.
+std::vector<std::string> TraceBody(const std::filesystem::path& path) {
+  sim::TraceReader reader(path);
+  std::vector<std::string> lines;
+  reader.Next();
+  while (auto line = reader.Next()) {
+    lines.emplace_back(line->text);
+  }
+  return lines;
+}
+
+TEST_F(ScenarioRun, AWindowsTraceIsTheFullTracesLinesOfItsFramesAndCountsTheWholeRun) {
+  sim::RunSummary full = Run(busyScenario);
+  std::vector<std::string> fullLines = TraceBody(dir / "trace.jsonl");
+  settings.window = sim::FrameWindow{2, 31};
+  sim::RunSummary windowed = Run(busyScenario);
+  std::vector<std::string> expected;
+  for (const std::string& line : fullLines) {
+    if (sim::FrameWindow{2, 31}.Contains(json::parse(line)["frame"].get<std::uint64_t>())) {
+      expected.push_back(line);
+    }
+  }
+  // Frame 2 has the switch start's camera calls, frame 30 F3: the window holds both.
+  ASSERT_GT(expected.size(), 100u);
+  EXPECT_EQ(TraceBody(dir / "trace.jsonl"), expected);
+  EXPECT_EQ(json::parse(HeaderLine())["window"], json::parse(R"({"from":2,"to":31})"));
+  EXPECT_EQ(json::parse(HeaderLine())["frames"], 340);
+  EXPECT_EQ(windowed.frames, full.frames);
+  EXPECT_EQ(windowed.nativesByName, full.nativesByName);
+  EXPECT_EQ(windowed.window.from, 2u);
+  EXPECT_EQ(windowed.window.to, 31u);
+  EXPECT_EQ(full.window.to, 339u);
+}
+
+TEST_F(ScenarioRun, ACompressedTraceHoldsTheSameLines) {
+  Run(busyScenario);
+  std::vector<std::string> plain = TraceBody(dir / "trace.jsonl");
+  settings.compress = true;
+  Run(busyScenario);
+  EXPECT_EQ(TraceBody(dir / "trace.jsonl.zst"), plain);
+  EXPECT_TRUE(sim::TraceReader(dir / "trace.jsonl.zst").Compressed());
+}
+
+TEST_F(ScenarioRun, AWindowOutsideTheRunWritesNothing) {
+  struct {
+    sim::FrameWindow window;
+    std::string error;
+  } cases[] = {
+      {{2, 1}, "frame window 2 to 1 ends before it starts"},
+      {{5, 2}, "frame window 5 to 2 goes past the run's last frame, 2"},
+      {{0, 3}, "frame window 0 to 3 goes past the run's last frame, 2"},
+      {{3, 3}, "frame window 3 to 3 goes past the run's last frame, 2"},
+  };
+  for (const auto& test : cases) {
+    settings.window = test.window;
+    try {
+      Run("[run]\nframes = 3\n");
+      ADD_FAILURE() << test.error << ": no error";
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what()), test.error);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir)) << test.error;
   }
 }
 

@@ -24,6 +24,14 @@ cases=(
   "bad scenario|$work/bad.toml:4:10: player.health: expected an integer|run $work/bad.toml --out $work/out"
   "no output folder|--out is required|run $work/good.toml"
   "no subcommand|A subcommand is required|"
+  "window that ends before it starts|frame window 2 to 1 ends before it starts|run $work/good.toml --out $work/out --from 2 --to 1"
+  "window past the run|frame window 0 to 3 goes past the run's last frame, 2|run $work/good.toml --out $work/out --to 3"
+  "window that starts past the run|frame window 7 to 2 goes past the run's last frame, 2|run $work/good.toml --out $work/out --from 7"
+  "window start not a number|--from: not a frame number: x|run $work/good.toml --out $work/out --from x"
+  "window end negative|--to: not a frame number: -1|run $work/good.toml --out $work/out --to -1"
+  "picture set not a set|--pictures 448-x: \"448-x\" is not a frame, a range A-B or a strided range A-B/S|run $work/good.toml --out $work/out --pictures 448-x"
+  "picture set with a zero stride|--pictures 0-9/0: \"0-9/0\" has a stride of 0|run $work/good.toml --out $work/out --pictures 0-9/0"
+  "picture set and interval both|--picture-every excludes --pictures|run $work/good.toml --out $work/out --pictures 1 --picture-every 2"
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r name message args <<<"$case"
@@ -44,6 +52,10 @@ for case in "${cases[@]}"; do
   fi
 done
 
+# The version is the one the build was given, on a line of its own.
+version=$("$sim" --version) || { echo "--version failed"; fail=1; }
+[[ "$version" =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || { echo "--version printed: $version"; fail=1; }
+
 # A good run says where its trace and pictures are, and they are there.
 if ! "$sim" run "$work/good.toml" --out "$work/out" --plugin "$plugin" --picture-every 1 >"$work/stdout" 2>"$work/stderr"; then
   echo "good run failed: $(cat "$work/stderr")"; fail=1
@@ -54,6 +66,45 @@ done
 grep -qF "trace: $work/out/trace.jsonl" "$work/stdout" || { echo "summary names no trace"; fail=1; }
 grep -qF "$work/out/sheet.png" "$work/stdout" || { echo "summary names no sheet"; fail=1; }
 grep -qE "^ran 3 frames " "$work/stdout" || { echo "summary: $(head -1 "$work/stdout")"; fail=1; }
+# Bad input leaves an earlier run's output as it was.
+cp "$work/out/trace.jsonl" "$work/earlier.jsonl"
+"$sim" run "$work/good.toml" --out "$work/out" --plugin "$plugin" --from 2 --to 1 >/dev/null 2>&1
+cmp -s "$work/out/trace.jsonl" "$work/earlier.jsonl" || { echo "bad input changed the earlier trace"; fail=1; }
+[[ -s "$work/out/frames/00002.png" ]] || { echo "bad input removed the earlier pictures"; fail=1; }
+
+# A window writes the pictures of the set within it, each the same file as in a
+# full run, and the full trace's lines of its frames after its own header.
+printf '[run]\nframes = 12\n[[input]]\nkey = "F4"\nframe = 5\n' >"$work/twelve.toml"
+"$sim" run "$work/twelve.toml" --out "$work/full" --plugin "$plugin" --picture-every 1 >/dev/null 2>&1 ||
+  { echo "full run failed"; fail=1; }
+if ! "$sim" run "$work/twelve.toml" --out "$work/window" --plugin "$plugin" --from 4 --to 7 \
+    --pictures 5-6,9 >"$work/stdout" 2>"$work/stderr"; then
+  echo "windowed run failed: $(cat "$work/stderr")"; fail=1
+fi
+pictures=$(cd "$work/window/frames" && echo *.png)
+[[ "$pictures" == "00005.png 00006.png" ]] || { echo "window wrote pictures: $pictures"; fail=1; }
+for picture in 00005.png 00006.png; do
+  cmp -s "$work/window/frames/$picture" "$work/full/frames/$picture" ||
+    { echo "window's $picture differs from the full run's"; fail=1; }
+done
+grep -E '^\{"frame":[4-7],' "$work/full/trace.jsonl" >"$work/expected.jsonl"
+[[ $(wc -l <"$work/expected.jsonl") -gt 8 ]] || { echo "full trace has no lines of frames 4 to 7"; fail=1; }
+tail -n +2 "$work/window/trace.jsonl" | cmp -s - "$work/expected.jsonl" ||
+  { echo "window trace is not the full trace's lines of frames 4 to 7"; fail=1; }
+head -n 1 "$work/window/trace.jsonl" | grep -qF '"frames":12,"frame_ms":33.333333333333336,"window":{"from":4,"to":7}}' ||
+  { echo "window header: $(head -n 1 "$work/window/trace.jsonl")"; fail=1; }
+grep -qF "cover frames 4 to 7" "$work/stdout" || { echo "summary names no window: $(cat "$work/stdout")"; fail=1; }
+grep -qF ", 2 frames in $work/window/frames" "$work/stdout" || { echo "summary counts no pictures"; fail=1; }
+
+# --compress: the .zst decompresses to exactly the plain trace.
+if ! "$sim" run "$work/twelve.toml" --out "$work/zst" --plugin "$plugin" --no-pictures --compress >"$work/stdout" 2>"$work/stderr"; then
+  echo "compressed run failed: $(cat "$work/stderr")"; fail=1
+fi
+grep -qF "trace: $work/zst/trace.jsonl.zst" "$work/stdout" || { echo "summary names no compressed trace"; fail=1; }
+[[ ! -e "$work/zst/trace.jsonl" ]] || { echo "compressed run wrote a plain trace too"; fail=1; }
+zstd -q -d -c "$work/zst/trace.jsonl.zst" | cmp -s - "$work/full/trace.jsonl" ||
+  { echo "zstd -d of trace.jsonl.zst is not the plain trace"; fail=1; }
+
 # The summary names the hashes the world did not know and counts their calls as errors.
 if ! "$sim" run "$work/good.toml" --out "$work/unknown" --plugin "$unknown_native_plugin" --no-pictures >"$work/stdout" 2>"$work/stderr"; then
   echo "run with an unknown native failed: $(cat "$work/stderr")"; fail=1

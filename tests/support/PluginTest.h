@@ -12,15 +12,16 @@
 
 #include "sim/loader/PluginLoader.h"
 #include "sim/scripthook/Host.h"
+#include "sim/world/ScenarioKeys.h"
 
 namespace halvenor_test {
 
 using Calls = std::vector<const sim::NativeEvent*>;
 
-inline constexpr int rightMouseButtonKey = 0x02;
-inline constexpr int tabKey = 0x09;
-inline constexpr int f3Key = 0x72;
-inline constexpr int f4Key = 0x73;
+using sim::f3Key;
+using sim::f4Key;
+using sim::rightMouseButtonKey;
+using sim::tabKey;
 
 class PluginTest : public ::testing::Test {
  protected:

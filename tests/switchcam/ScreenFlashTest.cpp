@@ -17,6 +17,13 @@ std::string Flash(std::int32_t alpha) {
   return "DRAW_RECT(0, 0, 2, 2, 255, 255, 255, " + std::to_string(alpha) + ")";
 }
 
+// The alpha of a 50 ms flash for a second reading of timer B: each operation in
+// single precision, the result truncated toward zero.
+std::int32_t StatedAlpha(std::uint32_t reading) {
+  float alpha = -255.0f / 50.0f * static_cast<float>(reading) + 255.0f;
+  return static_cast<std::int32_t>(alpha);
+}
+
 // The calls a pass makes after the sequence's own, from its first TIMERB read on.
 std::vector<std::string> FlashCalls(const Calls& calls) {
   std::vector<std::string> described = Describe(calls);
@@ -87,6 +94,18 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"FirstAt49SecondAtZero", 49, 0, {"TIMERB()", "TIMERB()", Flash(255)}, true},
         ReadingCase{"FirstAtZeroSecondAt49", 0, 49, {"TIMERB()", "TIMERB()", Flash(5)}, true},
         ReadingCase{"SecondAtTheFullLength", 49, 50, {"TIMERB()", "TIMERB()", Flash(0)}, true},
+        // Past the length alpha goes below zero: about -5.1 truncates to -5 (rounded
+        // down, -6), about -30.6 to -30 (rounded down or to nearest, -31).
+        ReadingCase{"SecondJustPastTheLength",
+                    49,
+                    51,
+                    {"TIMERB()", "TIMERB()", Flash(StatedAlpha(51))},
+                    true},
+        ReadingCase{"SecondWellPastTheLength",
+                    49,
+                    56,
+                    {"TIMERB()", "TIMERB()", Flash(StatedAlpha(56))},
+                    true},
         ReadingCase{"FirstAtExactly50", 50, 0, {"TIMERB()"}, false},
         ReadingCase{"FirstPast50", 51, 0, {"TIMERB()"}, false},
         // Unsigned: read as signed this would be long before the restart.

@@ -21,15 +21,104 @@ float HorizontalDistance(Position camera, Position destination) {
   return static_cast<float>(std::sqrt(static_cast<double>(squares)));
 }
 
-// Camera positions are left out: the path test pins them.
-std::vector<std::string> WithoutCameraPositions(const Calls& calls) {
-  std::vector<std::string> described = Describe(calls);
-  for (std::string& call : described) {
-    if (call.starts_with("SET_CAM_POS(")) {
-      call = call.substr(0, call.find(',')) + ", ...)";
+// The camera's path against the height table: eased-toward heights h + 5, then
+// h + 135, h + 275, h + 415 rising, level flight, then ground + h + 425 and
+// ground + h + 295 descending, with jumps of 100 up or down at each timed end.
+struct PathCase {
+  std::string name;
+  std::vector<Position> closeInPed;  // where the player stands on each pass of stage 1
+  Position gameCamPos;
+  Position destination;  // x and y drawn at random; z unused
+  float groundZ;
+  int risePasses[3];     // passes of stages 2, 3 and 4
+  int descendPasses[2];  // passes of stages 6 and 7
+};
+void PrintTo(const PathCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+// What one pass should do, worked out from the tables.
+struct PassPlan {
+  Position ped;
+  std::uint32_t timerA = 0;
+  std::vector<Position> placed;     // SET_CAM_POS in order
+  std::vector<Position> pointedAt;  // POINT_CAM_AT_COORD in order
+  bool playerMoved = false;
+};
+
+std::vector<PassPlan> PlanPath(const PathCase& c) {
+  std::vector<PassPlan> plan(1);
+  Position parked{0.0f, 0.0f, -50.0f};  // the player after stage 1: no longer read
+  Position camera = c.gameCamPos;
+  plan.back().placed.push_back(camera);
+  auto nextPass = [&] {
+    plan.emplace_back();
+    plan.back().ped = parked;
+  };
+
+  for (std::size_t pass = 0; pass < c.closeInPed.size(); ++pass) {
+    if (pass > 0) {
+      nextPass();
+    }
+    const Position& ped = c.closeInPed[pass];
+    plan.back().ped = ped;
+    camera = Eased(camera, {ped.x, ped.y, ped.z + 5.0f}, 20.0f);
+    plan.back().placed.push_back(camera);
+  }
+  plan.back().timerA = 151;
+  camera.z += 100.0f;
+  plan.back().placed.push_back(camera);
+  plan.back().pointedAt.push_back({camera.x, camera.y, 0.0f});
+
+  const Position& lastPed = c.closeInPed.back();
+  const float h = lastPed.z;
+  const float riseHeights[3] = {h + 135.0f, h + 275.0f, h + 415.0f};
+  // Stages 2 to 4 share one block, which runs once a pass: stage 2 steps on the
+  // pass that ended stage 1, stages 3 and 4 on the pass after their stage began.
+  for (int stage = 0; stage < 3; ++stage) {
+    for (int pass = 0; pass < c.risePasses[stage]; ++pass) {
+      if (pass > 0 || stage > 0) {
+        nextPass();
+      }
+      camera = Eased(camera, {lastPed.x, lastPed.y, riseHeights[stage]}, 30.0f);
+      plan.back().placed.push_back(camera);
+    }
+    plan.back().timerA = 151;
+    camera.z += 100.0f;
+    plan.back().placed.push_back(camera);
+  }
+
+  for (bool first = true;; first = false) {
+    if (!first) {
+      nextPass();
+    }
+    camera.x = Eased(camera.x, c.destination.x, 50.0f);
+    camera.y = Eased(camera.y, c.destination.y, 50.0f);
+    plan.back().pointedAt.push_back({camera.x, camera.y, 0.0f});
+    plan.back().placed.push_back(camera);
+    if (HorizontalDistance(camera, c.destination) < 20.0f) {
+      break;
     }
   }
-  return described;
+  plan.back().placed.push_back(camera);
+  plan.back().playerMoved = true;
+
+  const float descendHeights[2] = {c.groundZ + (h + 425.0f), c.groundZ + (h + 295.0f)};
+  // Likewise stages 6 and 7: stage 6 steps on the pass of the arrival, stage 7
+  // on the pass after stage 6 ended.
+  for (int stage = 0; stage < 2; ++stage) {
+    for (int pass = 0; pass < c.descendPasses[stage]; ++pass) {
+      if (pass > 0 || stage > 0) {
+        nextPass();
+      }
+      camera = Eased(camera, {c.destination.x, c.destination.y, descendHeights[stage]}, 30.0f);
+      plan.back().placed.push_back(camera);
+    }
+    plan.back().timerA = 151;
+    camera.z -= 100.0f;
+    plan.back().placed.push_back(camera);
+  }
+  return plan;
 }
 
 // A world in which the camera starts straight above the player and the
@@ -49,6 +138,20 @@ const std::vector<std::string> flashAtFullStrength = {"TIMERB()", "TIMERB()",
 std::vector<std::string> Then(std::vector<std::string> calls,
                               const std::vector<std::string>& more) {
   calls.insert(calls.end(), more.begin(), more.end());
+  return calls;
+}
+
+// The rows' camera placements, "SET_CAM_POS(0x700, ...)", filled in turn with
+// the positions the plan works out.
+std::vector<std::string> Placed(std::vector<std::string> calls,
+                                const std::vector<Position>& placed) {
+  auto next = placed.begin();
+  for (std::string& call : calls) {
+    if (call == "SET_CAM_POS(0x700, ...)") {
+      call = next == placed.end() ? "a placement the plan lacks" : SetCamPos(firstCam, *next++);
+    }
+  }
+  EXPECT_EQ(next, placed.end()) << "placements the row lacks";
   return calls;
 }
 
@@ -90,11 +193,23 @@ TEST_F(SwitchStagesTest, EachStageEndsWithItsCallsAndTheNextTakesItsFirstStep) {
             flashAtFullStrength)},
       {"idle again: only the last flash", flashAtFullStrength},
   };
+  // This world as a path: the player stands still, stage 2 and stage 6 take two
+  // passes (each begins on the pass that ends the stage before), the others one.
+  const Position ped = world.ped;
+  const PathCase path{
+      "", {ped, ped}, world.gameCamPos, {103.0f, 204.0f, 0.0f}, world.groundZ, {2, 1, 1}, {2, 1}};
+  const std::vector<PassPlan> plan = PlanPath(path);
+  ASSERT_EQ(plan.size(), std::size(rows)) << "the start pass, then one per row but the idle one";
 
   StartSequence();
-  for (const Row& row : rows) {
+  for (std::size_t pass = 1; pass <= std::size(rows); ++pass) {
+    const Row& row = rows[pass - 1];
     RunPass(stageEnds);
-    EXPECT_THAT(WithoutCameraPositions(LastSwitchCalls()), ElementsAreArray(row.calls)) << row.pass;
+    const std::vector<Position> placed =
+        pass < plan.size() ? plan[pass].placed : std::vector<Position>{};
+    EXPECT_THAT(Describe(LastFrameCalls()),
+                ElementsAreArray(Then(LookupCalls(), Placed(row.calls, placed))))
+        << row.pass;
   }
 }
 
@@ -301,106 +416,6 @@ TEST_F(SwitchStagesTest, EveryStartSetsTheTintAfreshAndEachSequenceReleasesItsOw
   }
 }
 
-// The camera's path against the height table: eased-toward heights h + 5, then
-// h + 135, h + 275, h + 415 rising, level flight, then ground + h + 425 and
-// ground + h + 295 descending, with jumps of 100 up or down at each timed end.
-struct PathCase {
-  std::string name;
-  std::vector<Position> closeInPed;  // where the player stands on each pass of stage 1
-  Position gameCamPos;
-  Position destination;  // x and y drawn at random; z unused
-  float groundZ;
-  int risePasses[3];     // passes of stages 2, 3 and 4
-  int descendPasses[2];  // passes of stages 6 and 7
-};
-void PrintTo(const PathCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
-// What one pass should do, worked out from the tables.
-struct PassPlan {
-  Position ped;
-  std::uint32_t timerA = 0;
-  std::vector<Position> placed;     // SET_CAM_POS in order
-  std::vector<Position> pointedAt;  // POINT_CAM_AT_COORD in order
-  bool playerMoved = false;
-};
-
-std::vector<PassPlan> PlanPath(const PathCase& c) {
-  std::vector<PassPlan> plan(1);
-  Position parked{0.0f, 0.0f, -50.0f};  // the player after stage 1: no longer read
-  Position camera = c.gameCamPos;
-  plan.back().placed.push_back(camera);
-  auto nextPass = [&] {
-    plan.emplace_back();
-    plan.back().ped = parked;
-  };
-
-  for (std::size_t pass = 0; pass < c.closeInPed.size(); ++pass) {
-    if (pass > 0) {
-      nextPass();
-    }
-    const Position& ped = c.closeInPed[pass];
-    plan.back().ped = ped;
-    camera = Eased(camera, {ped.x, ped.y, ped.z + 5.0f}, 20.0f);
-    plan.back().placed.push_back(camera);
-  }
-  plan.back().timerA = 151;
-  camera.z += 100.0f;
-  plan.back().placed.push_back(camera);
-  plan.back().pointedAt.push_back({camera.x, camera.y, 0.0f});
-
-  const Position& lastPed = c.closeInPed.back();
-  const float h = lastPed.z;
-  const float riseHeights[3] = {h + 135.0f, h + 275.0f, h + 415.0f};
-  // Stages 2 to 4 share one block, which runs once a pass: stage 2 steps on the
-  // pass that ended stage 1, stages 3 and 4 on the pass after their stage began.
-  for (int stage = 0; stage < 3; ++stage) {
-    for (int pass = 0; pass < c.risePasses[stage]; ++pass) {
-      if (pass > 0 || stage > 0) {
-        nextPass();
-      }
-      camera = Eased(camera, {lastPed.x, lastPed.y, riseHeights[stage]}, 30.0f);
-      plan.back().placed.push_back(camera);
-    }
-    plan.back().timerA = 151;
-    camera.z += 100.0f;
-    plan.back().placed.push_back(camera);
-  }
-
-  for (bool first = true;; first = false) {
-    if (!first) {
-      nextPass();
-    }
-    camera.x = Eased(camera.x, c.destination.x, 50.0f);
-    camera.y = Eased(camera.y, c.destination.y, 50.0f);
-    plan.back().pointedAt.push_back({camera.x, camera.y, 0.0f});
-    plan.back().placed.push_back(camera);
-    if (HorizontalDistance(camera, c.destination) < 20.0f) {
-      break;
-    }
-  }
-  plan.back().placed.push_back(camera);
-  plan.back().playerMoved = true;
-
-  const float descendHeights[2] = {c.groundZ + (h + 425.0f), c.groundZ + (h + 295.0f)};
-  // Likewise stages 6 and 7: stage 6 steps on the pass of the arrival, stage 7
-  // on the pass after stage 6 ended.
-  for (int stage = 0; stage < 2; ++stage) {
-    for (int pass = 0; pass < c.descendPasses[stage]; ++pass) {
-      if (pass > 0 || stage > 0) {
-        nextPass();
-      }
-      camera = Eased(camera, {c.destination.x, c.destination.y, descendHeights[stage]}, 30.0f);
-      plan.back().placed.push_back(camera);
-    }
-    plan.back().timerA = 151;
-    camera.z -= 100.0f;
-    plan.back().placed.push_back(camera);
-  }
-  return plan;
-}
-
 class SwitchPathTest : public SwitchTest, public ::testing::WithParamInterface<PathCase> {};
 
 TEST_P(SwitchPathTest, CameraFollowsTheHeightTableAndFliesToTheDestination) {
@@ -451,6 +466,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {{-500.0f, 750.0f, 0.25f}, {-500.5f, 750.25f, 0.75f}, {-501.0f, 750.5f, 1.25f}},
                  {-480.0f, 700.0f, 20.0f},
                  {999.75f, -1000.0f, 0.0f},
+                 -12.25f,
+                 {2, 2, 2},
+                 {2, 2}},
+        // x starts one float step from the destination's, and a fiftieth of that
+        // step rounds away: x stops at once while y still flies all the way.
+        PathCase{"FlightGoesOnWhileOnlyOneCoordinateStops",
+                 {{999.75f, 750.0f, 0.25f}, {999.75f, 750.25f, 0.75f}},
+                 {999.75f, 700.0f, 20.0f},
+                 {std::nextafter(999.75f, 1000.0f), -1000.0f, 0.0f},
                  -12.25f,
                  {2, 2, 2},
                  {2, 2}}),

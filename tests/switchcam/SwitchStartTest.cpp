@@ -11,10 +11,6 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-std::string SetCamPos(std::uint32_t cam, Position at) {
-  return "SET_CAM_POS(" + Hex(cam) + ", " + Num(at.x) + ", " + Num(at.y) + ", " + Num(at.z) + ")";
-}
-
 // The trace of a frame from its F3 read on.
 std::vector<std::string> FromF3Read(std::vector<std::string> trace) {
   auto f3 = std::find(trace.begin(), trace.end(), "key " + std::to_string(f3Key));
@@ -80,13 +76,14 @@ INSTANTIATE_TEST_SUITE_P(Overlay, SwitchStartPassTest, ::testing::Bool(),
 TEST_F(SwitchStartTest, StartPassMakesItsCallsInOrder) {
   StartSequence();
 
-  EXPECT_THAT(Describe(SwitchCalls(0)),
-              ElementsAre("GENERATE_RANDOM_FLOAT_IN_RANGE(-1000, 1000, &)",
-                          "GENERATE_RANDOM_FLOAT_IN_RANGE(-1000, 1000, &)",
-                          "GET_GROUND_Z_FOR_3D_COORD(150, 230, 1000, &)"));
+  std::vector<std::string> beforeWait = LookupCalls();
+  beforeWait.insert(beforeWait.end(), {"GENERATE_RANDOM_FLOAT_IN_RANGE(-1000, 1000, &)",
+                                       "GENERATE_RANDOM_FLOAT_IN_RANGE(-1000, 1000, &)",
+                                       "GET_GROUND_Z_FOR_3D_COORD(150, 230, 1000, &)"});
+  EXPECT_THAT(Describe(CallsInFrame(0)), ElementsAreArray(beforeWait));
   Position firstStep{Eased(80.0f, 100.0f, 20.0f), Eased(220.0f, 200.0f, 20.0f),
                      Eased(30.0f, 12.5f + 5.0f, 20.0f)};
-  EXPECT_THAT(Describe(SwitchCalls(1)),
+  EXPECT_THAT(Describe(CallsInFrame(1)),
               ElementsAreArray(std::vector<std::string>{
                   "GET_GAME_CAM(&)",
                   "GET_CAM_POS(0x6a, &, &, &)",

@@ -187,6 +187,14 @@ std::vector<std::string> Describe(const Calls& calls) {
   return described;
 }
 
+std::vector<std::string> LookupCalls() {
+  return {"GET_PLAYER_ID()", "CONVERT_INT_TO_PLAYERINDEX(0)", "GET_PLAYER_CHAR(0x0, &)"};
+}
+
+std::string SetCamPos(std::uint32_t cam, Position at) {
+  return "SET_CAM_POS(" + Hex(cam) + ", " + Num(at.x) + ", " + Num(at.y) + ", " + Num(at.z) + ")";
+}
+
 Position CamPosition(const sim::NativeEvent& setCamPos) {
   return {FloatArg(setCamPos, 1), FloatArg(setCamPos, 2), FloatArg(setCamPos, 3)};
 }

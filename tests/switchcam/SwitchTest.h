@@ -86,6 +86,11 @@ std::vector<std::string> Describe(const Calls& calls);
 std::string Num(float value);
 std::string Hex(std::uint32_t value);
 
+// The player lookup that opens every frame, as this world answers it: the
+// player number and index are left at 0, the character is the player's.
+std::vector<std::string> LookupCalls();
+// The call that places the camera at the position, as Describe writes it.
+std::string SetCamPos(std::uint32_t cam, Position at);
 // The position a SET_CAM_POS call placed the camera at.
 Position CamPosition(const sim::NativeEvent& setCamPos);
 std::vector<Position> CamPositions(const Calls& calls);

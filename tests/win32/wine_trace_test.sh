@@ -16,4 +16,9 @@ if ! cmp -s "$out/linux32/trace.jsonl" "$out/wine/trace.jsonl"; then
   diff "$out/linux32/trace.jsonl" "$out/wine/trace.jsonl" | head -n 20
   exit 1
 fi
+# Both open with the header line, so that a match says the format is the same too.
+if ! head -n 1 "$out/wine/trace.jsonl" | grep -q '^{"event":"header","format":"halvenor-trace",'; then
+  echo "the wine trace starts with no header: $(head -c 200 "$out/wine/trace.jsonl")"
+  exit 1
+fi
 echo "$(wc -l < "$out/wine/trace.jsonl") trace lines alike for $(basename "$scenario")"

@@ -1,0 +1,213 @@
+#include "sim/cli/CheckCommand.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include "sim/cli/CheckProgress.h"
+#include "sim/cli/DivergenceText.h"
+#include "sim/cli/ExitStatus.h"
+#include "sim/cli/ScenarioProcess.h"
+#include "sim/cli/ScenarioSuite.h"
+#include "sim/diff/TraceDiff.h"
+
+namespace sim {
+
+namespace {
+
+enum class Verdict : unsigned char { Same, Differs, New, Failed };
+
+struct Outcome {
+  Verdict verdict;
+  std::string words;
+};
+
+// A folder of the check's own under the system's temporary folder, removed
+// with everything in it at the end.
+class PrivateFolder {
+ public:
+  PrivateFolder() {
+    std::string name = (std::filesystem::temp_directory_path() / "halvenor-check-XXXXXX").string();
+    if (mkdtemp(name.data()) == nullptr) {
+      throw std::runtime_error("cannot create a temporary folder " + name);
+    }
+    path_ = name;
+  }
+  ~PrivateFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Verdict::New when there is no golden trace yet.
+Outcome Compare(const std::filesystem::path& golden, const std::filesystem::path& trace) {
+  if (!std::filesystem::exists(golden)) {
+    return {Verdict::New, "no golden trace " + golden.string()};
+  }
+  try {
+    TraceDiff diff = DiffTraces(golden, trace, {});
+    if (!diff.first) {
+      return {Verdict::Same, "same"};
+    }
+    return {Verdict::Differs, "differs: " + DescribeDiffInOneLine(diff, {"golden", "run"})};
+  } catch (const std::exception& error) {
+    return {Verdict::Failed, std::string("failed: ") + error.what()};
+  }
+}
+
+// Under a temporary name first, so that an interrupted update leaves the old
+// golden trace whole.
+void InstallGolden(const std::filesystem::path& trace, const std::filesystem::path& golden) {
+  std::filesystem::path temporary = golden;
+  temporary += ".part";
+  try {
+    std::filesystem::copy_file(trace, temporary, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::rename(temporary, golden);
+  } catch (const std::filesystem::filesystem_error& error) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    throw std::runtime_error("cannot write the golden trace " + golden.string() + ": " +
+                             error.code().message());
+  }
+}
+
+Outcome CheckScenario(const SuiteScenario& scenario, const CheckArguments& arguments,
+                      const std::filesystem::path& scratch) {
+  std::filesystem::path out = scratch / scenario.name;
+  ProcessOutcome run = RunScenarioProcess(scenario.path, out, arguments.plugin);
+  if (!run.succeeded) {
+    return {Verdict::Failed, "failed: " + run.failure};
+  }
+  std::filesystem::path trace = out / "trace.jsonl.zst";
+  std::filesystem::path golden =
+      std::filesystem::path(arguments.golden) / (scenario.name + ".jsonl.zst");
+  Outcome outcome = Compare(golden, trace);
+  if (!arguments.update) {
+    if (outcome.verdict == Verdict::New) {
+      outcome = {Verdict::Failed, "failed: " + outcome.words};
+    }
+  } else {
+    try {
+      InstallGolden(trace, golden);
+    } catch (const std::exception& error) {
+      return {Verdict::Failed, std::string("failed: ") + error.what()};
+    }
+    if (outcome.verdict != Verdict::Same && outcome.verdict != Verdict::Differs) {
+      // No golden trace before, or one that could not be read: the run's is the first.
+      outcome = {Verdict::New, "new"};
+    }
+    outcome.words += "; golden trace written";
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(out, ignored);
+  return outcome;
+}
+
+std::vector<Outcome> CheckAll(const std::vector<SuiteScenario>& suite,
+                              const CheckArguments& arguments) {
+  PrivateFolder scratch;
+  std::vector<Outcome> outcomes(suite.size());
+  CheckProgress progress(suite.size());
+  std::atomic<std::size_t> next = 0;
+  auto work = [&] {
+    for (std::size_t i = next++; i < suite.size(); i = next++) {
+      progress.Started();
+      outcomes[i] = CheckScenario(suite[i], arguments, scratch.path());
+      progress.Finished(i, suite[i].name + ": " + outcomes[i].words);
+    }
+  };
+  unsigned processors = std::max(1U, std::thread::hardware_concurrency());
+  std::size_t jobs =
+      std::min<std::size_t>(arguments.jobs != 0 ? arguments.jobs : processors, suite.size());
+  {
+    std::vector<std::jthread> workers;
+    for (std::size_t i = 0; i < jobs; ++i) {
+      workers.emplace_back(work);
+    }
+  }
+  return outcomes;
+}
+
+int Summarise(const std::vector<Outcome>& outcomes, const CheckArguments& arguments) {
+  auto count = [&outcomes](Verdict verdict) {
+    return std::count_if(outcomes.begin(), outcomes.end(),
+                         [verdict](const Outcome& outcome) { return outcome.verdict == verdict; });
+  };
+  auto same = count(Verdict::Same);
+  auto differ = count(Verdict::Differs);
+  auto fresh = count(Verdict::New);
+  auto failed = count(Verdict::Failed);
+  std::printf("%zu scenario%s: %td same, %td differ, %td failed", outcomes.size(),
+              outcomes.size() == 1 ? "" : "s", same, differ, failed);
+  if (arguments.update) {
+    std::ptrdiff_t written = static_cast<std::ptrdiff_t>(outcomes.size()) - failed;
+    std::printf(", %td new; wrote %td golden trace%s into %s", fresh, written,
+                written == 1 ? "" : "s", arguments.golden.c_str());
+  }
+  std::printf("\n");
+  bool ok = failed == 0 && (arguments.update || differ == 0);
+  return ok ? exitSame : exitDiffers;
+}
+
+}  // namespace
+
+CLI::App* AddCheckCommand(CLI::App& app, CheckArguments& arguments) {
+  CLI::App* check = app.add_subcommand(
+      "check",
+      "Run scenarios, each in a process of its own, and compare their traces with golden traces: "
+      "0 all same, 1 one differs or fails, 2 trouble");
+  check->add_option("SCENARIOS", arguments.scenarios, "scenario files, or folders of .toml files")
+      ->type_name("PATH")
+      ->required();
+  check->add_option("--golden", arguments.golden, "folder of the golden traces NAME.jsonl.zst")
+      ->type_name("DIR")
+      ->required();
+  check->add_option("-j,--jobs", arguments.jobs, "runs at once (default: one per processor)")
+      ->type_name("N")
+      ->check(CLI::Range(1U, 1024U));
+  check->add_flag("--update", arguments.update,
+                  "write the golden trace of every run that succeeds, in place of the old one");
+  check
+      ->add_option("--shard", arguments.shard,
+                   "run only the K-th of N equal slices of the scenarios sorted by name")
+      ->type_name("K/N");
+  check
+      ->add_option("--plugin", arguments.plugin,
+                   "plug-in shared object to run instead of the built one")
+      ->type_name("PATH");
+  return check;
+}
+
+int RunCheck(const CheckArguments& arguments) {
+  std::vector<SuiteScenario> suite;
+  try {
+    suite = CollectScenarios(arguments.scenarios);
+    if (!arguments.shard.empty()) {
+      suite = SliceOf(suite, ParseShard(arguments.shard));
+    }
+    if (arguments.update) {
+      std::filesystem::create_directories(arguments.golden);
+    } else if (!std::filesystem::is_directory(arguments.golden)) {
+      throw std::runtime_error("--golden " + arguments.golden + ": no such folder");
+    }
+    return Summarise(CheckAll(suite, arguments), arguments);
+  } catch (const std::exception& error) {
+    return ReportTrouble(error.what());
+  }
+}
+
+}  // namespace sim

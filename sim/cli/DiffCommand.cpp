@@ -1,0 +1,95 @@
+#include "sim/cli/DiffCommand.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "sim/cli/DivergenceText.h"
+#include "sim/cli/ExitStatus.h"
+#include "sim/diff/DiffJson.h"
+#include "sim/scripthook/NativeCatalogue.h"
+
+namespace sim {
+
+namespace {
+
+bool IsNativeName(const std::string& name) {
+  for (const NativeInfo& native : NativeCatalogue()) {
+    if (native.name == name) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void PrintLines(const Divergence& divergence, const TraceNames& names) {
+  if (!divergence.a.ended) {
+    std::printf("  %s: %s\n", names.a.c_str(), divergence.a.text.c_str());
+  }
+  if (!divergence.b.ended) {
+    std::printf("  %s: %s\n", names.b.c_str(), divergence.b.text.c_str());
+  }
+}
+
+void PrintDiff(const TraceDiff& diff) {
+  TraceNames names;
+  if (!diff.context.empty()) {
+    std::printf("the %zu events before, as %s has them:\n", diff.context.size(), names.a.c_str());
+    for (const TraceDiff::Line& line : diff.context) {
+      std::printf("  %llu: %s\n", static_cast<unsigned long long>(line.number), line.text.c_str());
+    }
+  }
+  std::printf("%s\n", DescribeDivergence(*diff.first, names).c_str());
+  PrintLines(*diff.first, names);
+  std::string following = DescribeFollowingRequest(diff, names);
+  if (!following.empty()) {
+    std::printf("%s\n", following.c_str());
+  }
+  if (diff.request) {
+    PrintLines(*diff.request, names);
+  }
+}
+
+}  // namespace
+
+CLI::App* AddDiffCommand(CLI::App& app, DiffArguments& arguments) {
+  CLI::App* diff = app.add_subcommand(
+      "diff",
+      "Compare two traces (plain or .zst) event by event and report the first divergence (the "
+      "world's answer or the plug-in's request) and, after an answer, the request it caused: 0 "
+      "same, 1 differ, 2 trouble");
+  diff->add_option("A", arguments.a, "the first trace")->type_name("TRACE")->required();
+  diff->add_option("B", arguments.b, "the second trace")->type_name("TRACE")->required();
+  diff->add_option("--context", arguments.context,
+                   "show the N events compared before the first divergence")
+      ->type_name("N");
+  diff->add_option("--only", arguments.only, "compare only the calls of these natives")
+      ->type_name("NAME[,NAME...]")
+      ->delimiter(',');
+  diff->add_flag("--json", arguments.json, "print the report as one JSON object");
+  return diff;
+}
+
+int RunDiff(const DiffArguments& arguments) {
+  DiffOptions options;
+  options.context = arguments.context;
+  for (const std::string& name : arguments.only) {
+    if (!IsNativeName(name)) {
+      return ReportTrouble("--only: no native is named " + name);
+    }
+    options.only.insert(name);
+  }
+  TraceDiff diff;
+  try {
+    diff = DiffTraces(arguments.a, arguments.b, options);
+  } catch (const std::exception& error) {
+    return ReportTrouble(error.what());
+  }
+  if (arguments.json) {
+    std::printf("%s\n", DiffJson(diff).dump().c_str());
+  } else if (diff.first) {
+    PrintDiff(diff);
+  }
+  return diff.first ? exitDiffers : exitSame;
+}
+
+}  // namespace sim

@@ -1,0 +1,82 @@
+#include "sim/cli/ScenarioSuite.h"
+
+#include <algorithm>
+#include <charconv>
+#include <stdexcept>
+#include <system_error>
+
+namespace sim {
+
+namespace {
+
+bool IsScenarioFile(const std::filesystem::directory_entry& entry) {
+  return entry.is_regular_file() && entry.path().extension() == ".toml";
+}
+
+void Add(const std::filesystem::path& path, std::vector<SuiteScenario>& suite) {
+  suite.push_back({path.stem().string(), path});
+}
+
+std::size_t ParseCount(std::string_view text, const std::string& whole) {
+  std::size_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) {
+    throw std::runtime_error("--shard " + whole + ": expected K/N, two whole numbers");
+  }
+  return value;
+}
+
+}  // namespace
+
+std::vector<SuiteScenario> CollectScenarios(const std::vector<std::string>& paths) {
+  std::vector<SuiteScenario> suite;
+  for (const std::string& text : paths) {
+    std::filesystem::path path(text);
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+      for (const auto& entry : std::filesystem::directory_iterator(path)) {
+        if (IsScenarioFile(entry)) {
+          Add(entry.path(), suite);
+        }
+      }
+    } else if (std::filesystem::is_regular_file(path, error)) {
+      Add(path, suite);
+    } else {
+      throw std::runtime_error(text + ": no such scenario file or folder");
+    }
+  }
+  if (suite.empty()) {
+    throw std::runtime_error("no scenario (.toml) in " + paths.front());
+  }
+  std::sort(suite.begin(), suite.end(),
+            [](const SuiteScenario& a, const SuiteScenario& b) { return a.name < b.name; });
+  for (std::size_t i = 1; i < suite.size(); ++i) {
+    if (suite[i].name == suite[i - 1].name) {
+      throw std::runtime_error("two scenarios named " + suite[i].name + ": " +
+                               suite[i - 1].path.string() + " and " + suite[i].path.string());
+    }
+  }
+  return suite;
+}
+
+Shard ParseShard(const std::string& text) {
+  std::size_t slash = text.find('/');
+  if (slash == std::string::npos) {
+    throw std::runtime_error("--shard " + text + ": expected K/N, two whole numbers");
+  }
+  std::string_view view(text);
+  Shard shard{ParseCount(view.substr(0, slash), text), ParseCount(view.substr(slash + 1), text)};
+  if (shard.index < 1 || shard.index > shard.count) {
+    throw std::runtime_error("--shard " + text + ": K must be from 1 to N");
+  }
+  return shard;
+}
+
+std::vector<SuiteScenario> SliceOf(const std::vector<SuiteScenario>& suite, Shard shard) {
+  std::size_t begin = (shard.index - 1) * suite.size() / shard.count;
+  std::size_t end = shard.index * suite.size() / shard.count;
+  return {suite.begin() + static_cast<std::ptrdiff_t>(begin),
+          suite.begin() + static_cast<std::ptrdiff_t>(end)};
+}
+
+}  // namespace sim

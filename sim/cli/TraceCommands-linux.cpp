@@ -1,0 +1,39 @@
+#include "sim/cli/TraceCommands.h"
+
+#include "sim/cli/CheckCommand.h"
+#include "sim/cli/DiffCommand.h"
+#include "sim/cli/ViewCommand.h"
+
+namespace sim {
+
+struct TraceCommands {
+  DiffArguments diffArguments;
+  CLI::App* diff = nullptr;
+  CheckArguments checkArguments;
+  CLI::App* check = nullptr;
+  ViewArguments viewArguments;
+  CLI::App* view = nullptr;
+};
+
+std::shared_ptr<TraceCommands> AddTraceCommands(CLI::App& app) {
+  auto commands = std::make_shared<TraceCommands>();
+  commands->diff = AddDiffCommand(app, commands->diffArguments);
+  commands->check = AddCheckCommand(app, commands->checkArguments);
+  commands->view = AddViewCommand(app, commands->viewArguments);
+  return commands;
+}
+
+std::optional<int> RunChosenTraceCommand(const TraceCommands& commands) {
+  if (commands.diff->parsed()) {
+    return RunDiff(commands.diffArguments);
+  }
+  if (commands.check->parsed()) {
+    return RunCheck(commands.checkArguments);
+  }
+  if (commands.view->parsed()) {
+    return RunView(commands.viewArguments);
+  }
+  return std::nullopt;
+}
+
+}  // namespace sim

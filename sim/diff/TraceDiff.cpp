@@ -1,0 +1,205 @@
+#include "sim/diff/TraceDiff.h"
+
+#include <deque>
+#include <stdexcept>
+
+#include "sim/diff/EventFacts.h"
+#include "sim/trace/TraceReader.h"
+
+namespace sim {
+
+namespace {
+
+using nlohmann::json;
+
+struct TraceEvent {
+  std::uint64_t line = 0;
+  std::string text;
+  EventFacts facts;
+  std::uint64_t indexInFrame = 0;
+  json event;  // built only where the line differs from the other trace's
+};
+
+// A trace's events in order, each checked and placed in its frame, leaving
+// out those the options do not compare.
+class EventStream {
+ public:
+  EventStream(const std::filesystem::path& path, const std::set<std::string>& only)
+      : reader_(path), path_(path), only_(only) {}
+
+  // False at the end of the trace. A line byte for byte the same as the
+  // other trace's event `twin` is that event again and is not read twice.
+  bool Next(TraceEvent& event, const TraceEvent* twin) {
+    while (std::optional<TraceReadLine> line = reader_.Next()) {
+      lastLine_ = line->number;
+      event.line = line->number;
+      event.text.assign(line->text);
+      event.facts = twin != nullptr && twin->text == event.text ? twin->facts : Facts(event.text);
+      event.event = nullptr;
+      Place(event);
+      if (Compared(event.facts)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  DivergentEvent End() const {
+    DivergentEvent end;
+    end.ended = true;
+    end.line = lastLine_;
+    end.frame = frame_;
+    end.event = nullptr;
+    return end;
+  }
+
+  // Every event is compared, so that each line of one trace meets the same line of the other.
+  bool ComparesAll() const { return only_.empty(); }
+
+ private:
+  EventFacts Facts(const std::string& text) const {
+    try {
+      return ReadEventFacts(text);
+    } catch (const std::invalid_argument& error) {
+      throw TraceReadError(path_.string() + ":" + std::to_string(lastLine_) +
+                           ": not a trace event: " + error.what());
+    }
+  }
+
+  void Place(TraceEvent& event) {
+    if (!event.facts.frame) {
+      event.indexInFrame = 0;
+      return;
+    }
+    indexInFrame_ = frame_ == event.facts.frame ? indexInFrame_ + 1 : 0;
+    frame_ = event.facts.frame;
+    event.indexInFrame = indexInFrame_;
+  }
+
+  bool Compared(const EventFacts& facts) const {
+    return only_.empty() || (facts.name && only_.contains(*facts.name));
+  }
+
+  TraceReader reader_;
+  std::filesystem::path path_;
+  const std::set<std::string>& only_;
+  std::uint64_t lastLine_ = 0;
+  std::optional<std::uint64_t> frame_;
+  std::uint64_t indexInFrame_ = 0;
+};
+
+// The line has been checked as JSON already.
+void Build(TraceEvent& event) {
+  if (event.event.is_null()) {
+    event.event = json::parse(event.text);
+  }
+}
+
+DivergentEvent At(TraceEvent& event, std::optional<json> value) {
+  Build(event);
+  DivergentEvent at;
+  at.line = event.line;
+  at.frame = event.facts.frame;
+  at.indexInFrame = event.indexInFrame;
+  at.text = std::move(event.text);
+  at.event = std::move(event.event);
+  at.value = std::move(value);
+  return at;
+}
+
+class Comparison {
+ public:
+  Comparison(const std::filesystem::path& a, const std::filesystem::path& b,
+             const DiffOptions& options)
+      : a_(a, options.only), b_(b, options.only), contextSize_(options.context) {}
+
+  // The next pair of events that differ (in requests only if asked), or
+  // where one trace ends before the other; none when both end together.
+  std::optional<Divergence> Next(bool requestsOnly) {
+    for (;;) {
+      bool moreA = a_.Next(eventA_, nullptr);
+      bool moreB = b_.Next(eventB_, moreA && b_.ComparesAll() ? &eventA_ : nullptr);
+      if (!moreA && !moreB) {
+        return std::nullopt;
+      }
+      if (!moreA || !moreB) {
+        return Divergence{Side::Request, "", moreA ? At(eventA_, {}) : a_.End(),
+                          moreB ? At(eventB_, {}) : b_.End()};
+      }
+      if (eventA_.text == eventB_.text) {
+        Remember(eventA_);
+        continue;
+      }
+      Build(eventA_);
+      Build(eventB_);
+      std::optional<FieldDifference> field =
+          requestsOnly ? FirstRequestDifference(eventA_.event, eventB_.event)
+                       : FirstDifference(eventA_.event, eventB_.event);
+      if (field) {
+        return Divergence{field->side, field->path, At(eventA_, std::move(field->a)),
+                          At(eventB_, std::move(field->b))};
+      }
+      Remember(eventA_);
+    }
+  }
+
+  std::vector<TraceDiff::Line> Context() const { return {context_.begin(), context_.end()}; }
+
+ private:
+  void Remember(const TraceEvent& event) {
+    if (contextSize_ == 0) {
+      return;
+    }
+    if (context_.size() == contextSize_) {
+      context_.pop_front();
+    }
+    context_.push_back({event.line, event.text});
+  }
+
+  EventStream a_, b_;
+  TraceEvent eventA_, eventB_;
+  std::size_t contextSize_;
+  std::deque<TraceDiff::Line> context_;
+};
+
+}  // namespace
+
+TraceDiff DiffTraces(const std::filesystem::path& a, const std::filesystem::path& b,
+                     const DiffOptions& options) {
+  Comparison comparison(a, b, options);
+  TraceDiff diff;
+  diff.first = comparison.Next(false);
+  if (!diff.first) {
+    return diff;
+  }
+  diff.context = comparison.Context();
+  if (!diff.first->Ended() && diff.first->side == Side::Answer) {
+    diff.request = comparison.Next(true);
+  }
+  return diff;
+}
+
+std::string EventSubject(const json& event) {
+  auto field = [&event](const char* name) {
+    auto found = event.find(name);
+    return found == event.end() ? json() : *found;
+  };
+  json kind = field("event");
+  if (kind == "native") {
+    json name = field("name");
+    json hash = field("hash");
+    if (name.is_string()) {
+      return name.get<std::string>();
+    }
+    return "native " + (hash.is_string() ? hash.get<std::string>() : hash.dump());
+  }
+  if (kind == "key") {
+    return "key " + field("code").dump();
+  }
+  if (kind == "frame") {
+    return "frame state";
+  }
+  return kind.is_string() ? kind.get<std::string>() : "";
+}
+
+}  // namespace sim

@@ -1,0 +1,88 @@
+// A run's output folder, all or nothing: the run writes into a private folder
+// beside DIR, and only the whole output, flushed to disk, takes DIR's place, in
+// one step. Until then DIR is as it was, whatever stops the run.
+//
+// The private folder is DIR's parent/.NAME.run-PID-XXXXXX, created exclusively
+// and held by its run (OutputFolder-linux.cpp: an flock on the folder; -win32:
+// the pid in its name). A run clears such folders, and .NAME.old-PID-XXXXXX
+// ones, whose run has gone: killed before its output was whole, or after.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace sim {
+
+// What each platform gives an output folder (OutputFolder-linux.cpp, -win32.cpp).
+namespace output_platform {
+
+// Holds a folder against other runs for as long as it lives.
+class Claim {
+ public:
+  struct Hold;
+  explicit Claim(std::unique_ptr<Hold> hold);
+  Claim(Claim&&) noexcept;
+  Claim& operator=(Claim&&) noexcept;
+  ~Claim();
+
+ private:
+  std::unique_ptr<Hold> hold_;
+};
+
+// Makes PREFIX-PID-XXXXXX in parent, a name no one else has; throws with the reason.
+std::filesystem::path CreateUniqueFolder(const std::filesystem::path& parent,
+                                         const std::string& prefix);
+// Holds a folder this process made, so that runs into the same DIR wait for it.
+Claim ClaimOwn(const std::filesystem::path& folder);
+// Waits until no other run holds the folder at path, and holds it; nothing
+// when nothing is at path any more; throws when it is no folder.
+std::optional<Claim> ClaimExisting(const std::filesystem::path& folder);
+// Holds a leftover of run pid once that run has gone; nothing while it lives.
+std::optional<Claim> ClaimAbandoned(const std::filesystem::path& folder, long pid);
+// Gives the folder the permissions a new folder gets and flushes it, every
+// file and folder in it, to disk.
+void Flush(const std::filesystem::path& folder);
+// Flushes the record of the folder's entries, after renames in it.
+void FlushEntries(const std::filesystem::path& folder);
+// Renames from to to when nothing is at to; false when something is.
+bool RenameIfFree(const std::filesystem::path& from, const std::filesystem::path& to);
+// Swaps the two in one step; false where the filesystem cannot.
+bool Exchange(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace output_platform
+
+class OutputFolder {
+ public:
+  // Refuses a DIR that is no folder or holds what no run writes, clears what
+  // killed runs into DIR left and creates the private folder; throws
+  // std::runtime_error naming the folder and the system's reason.
+  explicit OutputFolder(const std::filesystem::path& outDir);
+  // Removes the private folder unless Commit put it in place.
+  ~OutputFolder();
+  OutputFolder(const OutputFolder&) = delete;
+  OutputFolder& operator=(const OutputFolder&) = delete;
+
+  // Where the run writes its output.
+  const std::filesystem::path& Building() const { return building_; }
+  // Flushes every file to disk and puts the private folder in DIR's place; the
+  // earlier output goes. Throws std::runtime_error, DIR as it was, when it cannot.
+  void Commit();
+
+  // Whether a folder holds nothing but what runs write: trace.*, sheet.png,
+  // timeline.png, frames/ of pictures and the replay/ kit.
+  static bool HoldsOnlyRunOutput(const std::filesystem::path& dir, std::string& stranger);
+
+ private:
+  void ClearLeftovers() const;
+  void PutInPlace() const;
+
+  std::string shown_;  // DIR as given, for messages
+  std::filesystem::path outDir_;
+  std::filesystem::path building_;
+  std::optional<output_platform::Claim> own_;
+  bool committed_ = false;
+};
+
+}  // namespace sim

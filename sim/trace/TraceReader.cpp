@@ -1,0 +1,253 @@
+#include "sim/trace/TraceReader.h"
+
+#include <zstd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+namespace {
+
+// A zstd frame's first four bytes, ZSTD_MAGICNUMBER as stored.
+constexpr std::array<unsigned char, 4> zstdMagic = {0x28, 0xb5, 0x2f, 0xfd};
+
+bool StartsWithZstdMagic(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::array<char, 4> first{};
+  file.read(first.data(), first.size());
+  return file.gcount() == 4 && std::memcmp(first.data(), zstdMagic.data(), 4) == 0;
+}
+
+}  // namespace
+
+struct TraceReader::Impl {
+  std::filesystem::path path;
+  std::ifstream file;
+  std::uint64_t fileSize = 0;
+  TraceHeader header;
+  ZSTD_DCtx* zstd = nullptr;  // only for a compressed trace
+
+  // What the file gives, decompressed: chunk[chunkPos, chunkSize) is unread.
+  std::vector<char> chunk;
+  std::size_t chunkPos = 0;
+  std::size_t chunkSize = 0;
+  std::uint64_t chunkOffset = 0;  // a plain trace: the file offset of chunk[0]
+  bool chunkStartsZstdFrame = false;
+  std::uint64_t chunkZstdFrameOffset = 0;
+
+  // A compressed trace's bytes as read: input[inputPos, inputSize) is unread.
+  std::vector<char> input;
+  std::size_t inputPos = 0;
+  std::size_t inputSize = 0;
+  std::uint64_t inputOffset = 0;  // the file offset of input[0]
+  bool atZstdFrameStart = true;
+  std::uint64_t zstdFrameOffset = 0;
+  bool seeking = false;  // nothing decompressed since the reader moved
+
+  std::string line;  // a line that spans chunks
+  std::uint64_t nextLine = 1;
+  std::optional<TracePosition> lastLineStart;
+
+  Impl(const std::filesystem::path& tracePath, bool compressed) : path(tracePath) {
+    file.open(path, std::ios::binary);
+    if (!file) {
+      throw TraceReadError(path.string() + ": cannot read the trace: " + std::strerror(errno));
+    }
+    fileSize = std::filesystem::file_size(path);
+    if (compressed) {
+      zstd = ZSTD_createDCtx();
+      input.resize(ZSTD_DStreamInSize());
+      chunk.resize(ZSTD_DStreamOutSize());
+    } else {
+      chunk.resize(1u << 17);
+    }
+  }
+  ~Impl() { ZSTD_freeDCtx(zstd); }
+
+  [[noreturn]] void Fail(const std::string& reason) const {
+    throw TraceReadError(path.string() + ":" + std::to_string(nextLine) + ": " + reason);
+  }
+
+  [[noreturn]] void FailAtByte(std::uint64_t offset, const std::string& reason) const {
+    throw TraceReadError(path.string() + ": byte " + std::to_string(offset) + " " + reason);
+  }
+
+  void MoveTo(TracePosition start) {
+    if (start.offset > fileSize) {
+      FailAtByte(start.offset, "is past the end of the trace");
+    }
+    // A trace read to its end by the header's first chunk has its stream's
+    // failbit set, which stops the seek below.
+    file.clear();
+    if (zstd == nullptr && start.offset > 0 && ByteBefore(start.offset) != '\n') {
+      FailAtByte(start.offset, "is not the start of a line");
+    }
+    file.seekg(static_cast<std::streamoff>(start.offset));
+    chunkPos = chunkSize = 0;
+    chunkOffset = inputOffset = zstdFrameOffset = start.offset;
+    inputPos = inputSize = 0;
+    atZstdFrameStart = seeking = true;
+    line.clear();
+    nextLine = start.line;
+    lastLineStart.reset();
+    if (zstd != nullptr) {
+      ZSTD_DCtx_reset(zstd, ZSTD_reset_session_only);
+    }
+  }
+
+  char ByteBefore(std::uint64_t offset) {
+    file.seekg(static_cast<std::streamoff>(offset - 1));
+    char byte = 0;
+    file.get(byte);
+    return byte;
+  }
+
+  // Reads up to size bytes into buffer; false at the end of the file.
+  std::size_t ReadFile(char* buffer, std::size_t size) {
+    file.read(buffer, static_cast<std::streamsize>(size));
+    if (file.bad()) {
+      Fail(std::string("reading the trace failed: ") + std::strerror(errno));
+    }
+    return static_cast<std::size_t>(file.gcount());
+  }
+
+  // Refills the chunk; false at the end of the trace.
+  bool Fill() {
+    chunkPos = 0;
+    if (zstd == nullptr) {
+      chunkOffset += chunkSize;
+      chunkSize = ReadFile(chunk.data(), chunk.size());
+      return chunkSize > 0;
+    }
+    return Decompress();
+  }
+
+  bool Decompress() {
+    chunkSize = 0;
+    while (chunkSize == 0) {
+      if (inputPos == inputSize && !ReadInput()) {
+        return false;
+      }
+      chunkStartsZstdFrame = atZstdFrameStart;
+      chunkZstdFrameOffset = zstdFrameOffset;
+      ZSTD_inBuffer in{input.data(), inputSize, inputPos};
+      ZSTD_outBuffer out{chunk.data(), chunk.size(), 0};
+      std::size_t result = ZSTD_decompressStream(zstd, &out, &in);
+      if (ZSTD_isError(result)) {
+        DecompressionFailed(result);
+      }
+      seeking = false;
+      inputPos = in.pos;
+      chunkSize = out.pos;
+      // zstd stops at each frame's end: the next output starts a frame. A call
+      // that gave nothing (a frame header split across reads) leaves that as it was.
+      if (result == 0) {
+        atZstdFrameStart = true;
+        zstdFrameOffset = inputOffset + inputPos;
+      } else if (chunkSize > 0) {
+        atZstdFrameStart = false;
+      }
+    }
+    return true;
+  }
+
+  bool ReadInput() {
+    inputOffset += inputSize;
+    inputPos = 0;
+    inputSize = ReadFile(input.data(), input.size());
+    if (inputSize == 0 && !atZstdFrameStart) {
+      Fail("the compressed trace ends inside a zstd frame");
+    }
+    return inputSize > 0;
+  }
+
+  [[noreturn]] void DecompressionFailed(std::size_t result) const {
+    if (seeking) {
+      FailAtByte(zstdFrameOffset, "starts no zstd frame");
+    }
+    Fail(std::string("the compressed trace is damaged: ") + ZSTD_getErrorName(result));
+  }
+
+  // Where a line that starts at chunk[chunkPos] starts, if a reader can start there.
+  std::optional<TracePosition> StartHere() const {
+    if (zstd == nullptr) {
+      return TracePosition{chunkOffset + chunkPos, nextLine};
+    }
+    if (chunkPos == 0 && chunkStartsZstdFrame) {
+      return TracePosition{chunkZstdFrameOffset, nextLine};
+    }
+    return std::nullopt;
+  }
+
+  std::optional<TraceReadLine> Next() {
+    line.clear();
+    bool begun = false;
+    for (;;) {
+      if (chunkPos == chunkSize && !Fill()) {
+        return begun ? std::optional(Give(line)) : std::nullopt;
+      }
+      if (!begun) {
+        lastLineStart = StartHere();
+        begun = true;
+      }
+      const char* start = chunk.data() + chunkPos;
+      const char* end = static_cast<const char*>(std::memchr(start, '\n', chunkSize - chunkPos));
+      if (end == nullptr) {
+        line.append(start, chunkSize - chunkPos);
+        chunkPos = chunkSize;
+        continue;
+      }
+      chunkPos = static_cast<std::size_t>(end - chunk.data()) + 1;
+      if (line.empty()) {
+        return Give(std::string_view(start, static_cast<std::size_t>(end - start)));
+      }
+      line.append(start, static_cast<std::size_t>(end - start));
+      return Give(line);
+    }
+  }
+
+  TraceReadLine Give(std::string_view text) { return TraceReadLine{text, nextLine++}; }
+
+  void ReadHeader() {
+    std::optional<TraceReadLine> first = Next();
+    if (!first) {
+      Fail("empty: a trace starts with its header line");
+    }
+    try {
+      header = ParseTraceHeader(first->text);
+    } catch (const TraceHeaderError& error) {
+      throw TraceReadError(path.string() + ":1: " + error.what());
+    }
+  }
+};
+
+TraceReader::TraceReader(const std::filesystem::path& path, TracePosition start)
+    : impl_(std::make_unique<Impl>(path, StartsWithZstdMagic(path))) {
+  impl_->ReadHeader();
+  impl_->MoveTo(start);
+}
+
+TraceReader::~TraceReader() = default;
+
+const TraceHeader& TraceReader::Header() const {
+  return impl_->header;
+}
+
+bool TraceReader::Compressed() const {
+  return impl_->zstd != nullptr;
+}
+
+std::optional<TraceReadLine> TraceReader::Next() {
+  return impl_->Next();
+}
+
+std::optional<TracePosition> TraceReader::StartOfLastLine() const {
+  return impl_->lastLineStart;
+}
+
+}  // namespace sim

@@ -1,0 +1,62 @@
+// Reads a trace line by line, plain JSON Lines or zstd-compressed, in constant
+// memory however long the trace: the tools that compare and show traces stream
+// them through this. Each line comes with its number, and a reader can start at
+// a position an earlier reader reported, so that a viewer can seek.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+#include "sim/trace/TraceHeader.h"
+
+namespace sim {
+
+// Where a reader can start: a line start of a plain trace, or the start of a
+// zstd frame of a compressed one (the writer starts each at a trace frame's
+// first line).
+struct TracePosition {
+  std::uint64_t offset = 0;  // bytes into the file as it is on disk
+  std::uint64_t line = 1;    // the number of the line that starts there
+};
+
+struct TraceReadLine {
+  std::string_view text;  // without its line end; valid up to the next Next()
+  std::uint64_t number = 0;
+};
+
+// "PATH:LINE: reason", or "PATH: reason" where no line is at fault.
+class TraceReadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TraceReader {
+ public:
+  // Opens the trace and checks its header (line 1) wherever the reading starts.
+  // Throws TraceReadError when the file cannot be read, when it is no trace of
+  // a format this simulator reads, or when no line or zstd frame starts at start.
+  explicit TraceReader(const std::filesystem::path& path, TracePosition start = {});
+  ~TraceReader();
+  TraceReader(const TraceReader&) = delete;
+  TraceReader& operator=(const TraceReader&) = delete;
+
+  const TraceHeader& Header() const;
+  bool Compressed() const;
+
+  // The next line, the header included; nothing at the end of the trace.
+  // Throws TraceReadError naming the line on a read or decompression failure.
+  std::optional<TraceReadLine> Next();
+
+  // Where the line Next last gave starts, when a reader can start there.
+  std::optional<TracePosition> StartOfLastLine() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace sim

@@ -1,0 +1,158 @@
+#include "sim/view/FramePictures.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <vector>
+
+extern char** environ;
+
+namespace sim::view {
+
+namespace {
+
+// A folder of its own for one replay, made with mkdtemp so that nothing can be
+// planted in it, and removed with everything in it.
+class PrivateFolder {
+ public:
+  PrivateFolder() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "halvenor-view-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error("cannot make a temporary folder: " +
+                               std::string(std::strerror(errno)));
+    }
+    path_ = pattern;
+  }
+  ~PrivateFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string FirstLine(const std::string& text) {
+  return text.substr(0, text.find('\n'));
+}
+
+// Runs the simulator with its output into `log`, with no signal blocked that
+// the viewer itself blocks to wait for Ctrl-C; returns its exit status.
+int RunChild(const std::filesystem::path& simulator, const std::vector<std::string>& args,
+             const std::filesystem::path& log) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(simulator.c_str()));
+  for (const std::string& arg : args) {
+    argv.push_back(const_cast<char*>(arg.c_str()));
+  }
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  pid_t child = 0;
+  const int error =
+      posix_spawn(&child, simulator.c_str(), &files, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  posix_spawnattr_destroy(&attributes);
+  if (error != 0) {
+    throw std::runtime_error("cannot start " + simulator.string() + ": " + std::strerror(error));
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The picture file named by the frame's number, however many digits it is padded to.
+std::filesystem::path PictureOf(const std::filesystem::path& frames, std::uint64_t frame) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(frames, error)) {
+    const std::string stem = entry.path().stem().string();
+    std::uint64_t number = 0;
+    auto [end, failed] = std::from_chars(stem.data(), stem.data() + stem.size(), number);
+    if (failed == std::errc() && end == stem.data() + stem.size() && number == frame &&
+        entry.path().extension() == ".png") {
+      return entry.path();
+    }
+  }
+  throw std::runtime_error("the replay wrote no picture of frame " + std::to_string(frame));
+}
+
+}  // namespace
+
+FramePictures::FramePictures(std::filesystem::path simulator, ReplayKit kit)
+    : simulator_(std::move(simulator)), kit_(std::move(kit)) {}
+
+std::string FramePictures::Picture(std::uint64_t frame) {
+  std::lock_guard lock(mutex_);
+  if (auto found = pictures_.find(frame); found != pictures_.end()) {
+    recent_.splice(recent_.begin(), recent_, found->second.second);
+    return found->second.first;
+  }
+  std::string png = Replay(frame);
+  if (pictures_.size() == kept) {
+    pictures_.erase(recent_.back());
+    recent_.pop_back();
+  }
+  recent_.push_front(frame);
+  pictures_.emplace(frame, std::make_pair(png, recent_.begin()));
+  return png;
+}
+
+std::string FramePictures::Replay(std::uint64_t frame) const {
+  PrivateFolder folder;
+  const std::filesystem::path out = folder.path() / "run";
+  const std::filesystem::path log = folder.path() / "log";
+  // A window of that frame alone: its picture, and a sheet and timeline of one frame.
+  const std::string f = std::to_string(frame);
+  const std::vector<std::string> args{"run",
+                                      kit_.scenario.string(),
+                                      "--plugin",
+                                      kit_.plugin.string(),
+                                      "--frames",
+                                      std::to_string(frame + 1),
+                                      "--no-trace",
+                                      "--from",
+                                      f,
+                                      "--to",
+                                      f,
+                                      "--pictures",
+                                      f,
+                                      "--out",
+                                      out.string()};
+  if (RunChild(simulator_, args, log) != 0) {
+    throw std::runtime_error("replaying frame " + std::to_string(frame) +
+                             " failed: " + FirstLine(ReadFile(log)));
+  }
+  return ReadFile(PictureOf(out / "frames", frame));
+}
+
+}  // namespace sim::view

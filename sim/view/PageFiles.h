@@ -1,0 +1,18 @@
+// The viewer's page: the files of sim/view/page/, built into the binary so
+// that the viewer needs nothing beside it and fetches nothing from anywhere.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace sim::view {
+
+struct PageFile {
+  std::string_view path;  // "/index.html"
+  std::string_view contentType;
+  std::string_view bytes;
+};
+
+std::span<const PageFile> PageFiles();
+
+}  // namespace sim::view

@@ -1,0 +1,309 @@
+#include "sim/view/ViewServer.h"
+
+#include <httplib.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "sim/scripthook/NativeCatalogue.h"
+#include "sim/view/FramePictures.h"
+#include "sim/view/PageFiles.h"
+
+namespace sim::view {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Enough for a chart as wide as a screen, whatever the length of the run.
+constexpr std::size_t timelineBuckets = 4000;
+
+void Refuse(httplib::Response& response, int status, const std::string& message) {
+  response.status = status;
+  response.set_content(message + "\n", "text/plain; charset=utf-8");
+}
+
+void SendJson(httplib::Response& response, const Json& body) {
+  response.set_content(body.dump(), "application/json");
+}
+
+// Only plain paths get as far as the routes: no escapes (so no encoded
+// slashes or dots), no "..", no empty segment, nothing but a path.
+bool PlainTarget(const std::string& target) {
+  const std::string path = target.substr(0, target.find('?'));
+  if (path.empty() || path.front() != '/' || path.find("..") != std::string::npos ||
+      path.find("//") != std::string::npos) {
+    return false;
+  }
+  for (char c : path) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '/' || c == '.' || c == '_' || c == '-';
+    if (!plain) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<std::uint64_t> Number(const std::string& text) {
+  std::uint64_t number = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return number;
+}
+
+Json RunJson(const ViewedRun& run) {
+  return Json{{"name", run.dir.string()},
+              {"first", run.index.FirstFrame()},
+              {"last", run.index.LastFrame()}};
+}
+
+Json PlaceJson(const DivergencePlace& place) {
+  return Json{{"frame", place.frame ? Json(*place.frame) : Json(nullptr)},
+              {"event", place.eventInFrame},
+              {"field", place.field},
+              {"side", place.side},
+              {"words", place.words}};
+}
+
+Json DivergenceJson(const std::optional<RunDivergence>& divergence) {
+  if (!divergence) {
+    return nullptr;
+  }
+  return Json{{"first", PlaceJson(divergence->first)},
+              {"request", divergence->request ? PlaceJson(*divergence->request) : Json(nullptr)}};
+}
+
+const char* KindName(ArgKind kind) {
+  switch (kind) {
+    case ArgKind::Int:
+      return "int";
+    case ArgKind::Uint:
+      return "uint";
+    case ArgKind::Float:
+      return "float";
+    case ArgKind::Bool:
+      return "bool";
+    case ArgKind::Text:
+      return "text";
+    case ArgKind::Handle:
+      return "handle";
+    case ArgKind::OutInt:
+      return "out int";
+    case ArgKind::OutFloat:
+      return "out float";
+    case ArgKind::OutHandle:
+      return "out handle";
+  }
+  return "";
+}
+
+// The catalogue's natives with the kinds of their slots, for the page's record view.
+Json Natives() {
+  Json natives = Json::array();
+  for (const NativeInfo& native : NativeCatalogue()) {
+    Json kinds = Json::array();
+    for (ArgKind kind : native.args) {
+      kinds.push_back(KindName(kind));
+    }
+    natives.push_back(Json{{"name", native.name}, {"args", kinds}});
+  }
+  return natives;
+}
+
+}  // namespace
+
+struct ViewServer::Impl {
+  std::vector<ViewedRun> runs;
+  std::vector<std::unique_ptr<FramePictures>> pictures;
+  std::optional<RunDivergence> divergence;
+  httplib::Server server;
+  std::string host;
+  int port = 0;
+
+  // The run named by the route's first number, or a 404 and null.
+  const ViewedRun* RunOf(const httplib::Request& request, httplib::Response& response) const {
+    std::optional<std::uint64_t> run = Number(request.matches[1]);
+    if (!run || *run >= runs.size()) {
+      Refuse(response, 404, "no such run");
+      return nullptr;
+    }
+    return &runs[*run];
+  }
+
+  // The frame in the text, or a 400 saying what frames there are.
+  static std::optional<std::uint64_t> FrameOf(const ViewedRun& run, const std::string& text,
+                                              httplib::Response& response) {
+    std::optional<std::uint64_t> frame = Number(text);
+    if (!frame || !run.index.Holds(*frame)) {
+      Refuse(response, 400,
+             "frame must be a number from " + std::to_string(run.index.FirstFrame()) + " to " +
+                 std::to_string(run.index.LastFrame()));
+      return std::nullopt;
+    }
+    return frame;
+  }
+
+  // A request for this server by name: a page of another site that a name of
+  // its own resolves to 127.0.0.1 gets nothing from a viewer on loopback.
+  bool ForThisServer(const httplib::Request& request) const {
+    if (host != "127.0.0.1" && host != "localhost" && host != "::1") {
+      return true;
+    }
+    const std::string asked = request.get_header_value("Host");
+    const std::string suffix = ":" + std::to_string(port);
+    return asked == "127.0.0.1" + suffix || asked == "localhost" + suffix ||
+           asked == "[::1]" + suffix;
+  }
+
+  using Request = httplib::Request;
+  using Response = httplib::Response;
+
+  void Routes() {
+    // httplib's own options add SO_REUSEPORT, with which a second viewer on the
+    // same port would share its requests instead of being refused.
+    server.set_socket_options([](socket_t socket) {
+      int yes = 1;
+      ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    server.set_pre_routing_handler([this](const Request& request, Response& response) {
+      if (!PlainTarget(request.target) || !ForThisServer(request)) {
+        Refuse(response, 404, "not found");
+        return httplib::Server::HandlerResponse::Handled;
+      }
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
+    server.set_error_handler([](const Request&, Response& response) {
+      if (response.body.empty()) {
+        Refuse(response, response.status, response.status == 404 ? "not found" : "refused");
+      }
+    });
+    for (const PageFile& file : PageFiles()) {
+      server.Get(file.path == "/index.html" ? "/" : std::string(file.path),
+                 [&file](const Request&, Response& response) {
+                   response.set_content(file.bytes.data(), file.bytes.size(),
+                                        std::string(file.contentType).c_str());
+                 });
+    }
+    Route("/api/runs", &Impl::Runs);
+    Route(R"(/api/runs/([^/]+)/timeline)", &Impl::Timeline);
+    Route(R"(/api/runs/([^/]+)/frames/([^/]+)/events)", &Impl::Events);
+    Route(R"(/api/runs/([^/]+)/frames/([^/]+)/picture\.png)", &Impl::Picture);
+    Route(R"(/api/runs/([^/]+)/calls)", &Impl::Calls);
+  }
+
+  void Route(const char* pattern, void (Impl::*answer)(const Request&, Response&)) {
+    server.Get(pattern, [this, answer](const Request& request, Response& response) {
+      try {
+        (this->*answer)(request, response);
+      } catch (const std::runtime_error& error) {
+        Refuse(response, 500, error.what());
+      }
+    });
+  }
+
+  void Runs(const Request&, Response& response) {
+    Json list = Json::array();
+    for (const ViewedRun& run : runs) {
+      list.push_back(RunJson(run));
+    }
+    SendJson(
+        response,
+        Json{{"runs", list}, {"divergence", DivergenceJson(divergence)}, {"natives", Natives()}});
+  }
+
+  void Timeline(const Request& request, Response& response) {
+    if (const ViewedRun* run = RunOf(request, response)) {
+      SendJson(response, run->series.Bucketed(run->index.FirstFrame(), timelineBuckets));
+    }
+  }
+
+  void Events(const Request& request, Response& response) {
+    const ViewedRun* run = RunOf(request, response);
+    if (run == nullptr) {
+      return;
+    }
+    if (std::optional<std::uint64_t> frame = FrameOf(*run, request.matches[2], response)) {
+      SendJson(response, Json{{"frame", *frame},
+                              {"first_line", run->index.Span(*frame).firstLine},
+                              {"lines", FrameLines(*run, *frame)}});
+    }
+  }
+
+  void Picture(const Request& request, Response& response) {
+    const ViewedRun* run = RunOf(request, response);
+    if (run == nullptr) {
+      return;
+    }
+    if (std::optional<std::uint64_t> frame = FrameOf(*run, request.matches[2], response)) {
+      FramePictures& drawn = *pictures[static_cast<std::size_t>(run - runs.data())];
+      response.set_content(drawn.Picture(*frame), "image/png");
+    }
+  }
+
+  void Calls(const Request& request, Response& response) {
+    const ViewedRun* run = RunOf(request, response);
+    if (run == nullptr) {
+      return;
+    }
+    const std::string native = request.get_param_value("native");
+    if (!FrameIndex::KnowsNative(native)) {
+      Refuse(response, 400, "native must be the name of one the simulator knows");
+      return;
+    }
+    const std::string direction = request.get_param_value("direction");
+    if (direction != "next" && direction != "previous") {
+      Refuse(response, 400, "direction must be next or previous");
+      return;
+    }
+    if (std::optional<std::uint64_t> from =
+            FrameOf(*run, request.get_param_value("from"), response)) {
+      std::optional<std::uint64_t> found = run->index.FindCall(
+          native, *from, direction == "next" ? Direction::Next : Direction::Previous);
+      SendJson(response, Json{{"frame", found ? Json(*found) : Json(nullptr)}});
+    }
+  }
+};
+
+ViewServer::ViewServer(std::vector<ViewedRun> runs, std::optional<RunDivergence> divergence,
+                       const std::filesystem::path& simulator)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->runs = std::move(runs);
+  impl_->divergence = std::move(divergence);
+  for (const ViewedRun& run : impl_->runs) {
+    impl_->pictures.push_back(std::make_unique<FramePictures>(simulator, run.kit));
+  }
+  impl_->Routes();
+}
+
+ViewServer::~ViewServer() = default;
+
+int ViewServer::Bind(const std::string& host, int port) {
+  impl_->host = host;
+  errno = 0;
+  const int bound = port == 0 ? impl_->server.bind_to_any_port(host)
+                              : (impl_->server.bind_to_port(host, port) ? port : -1);
+  if (bound < 0) {
+    const int error = errno;
+    throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port) +
+                             (error != 0 ? std::string(": ") + std::strerror(error) : ""));
+  }
+  impl_->port = bound;
+  return bound;
+}
+
+void ViewServer::Serve() {
+  impl_->server.listen_after_bind();
+}
+
+void ViewServer::Stop() {
+  impl_->server.stop();
+}
+
+}  // namespace sim::view

@@ -1,0 +1,82 @@
+#include "sim/view/ViewedRun.h"
+
+#include <stdexcept>
+
+#include "sim/trace/TraceReader.h"
+
+namespace sim::view {
+
+namespace {
+
+// The trace the run wrote, plain or compressed.
+std::filesystem::path TraceIn(const std::filesystem::path& dir) {
+  for (const char* name : {"trace.jsonl", "trace.jsonl.zst"}) {
+    if (std::filesystem::is_regular_file(dir / name)) {
+      return dir / name;
+    }
+  }
+  throw std::runtime_error((dir / "trace.jsonl").string() + ": missing: the run wrote no trace");
+}
+
+void Index(ViewedRun& run) {
+  TraceReader reader(run.trace);
+  // A kit and a trace of two different runs would show one run's events with
+  // another's pictures.
+  if (reader.Header().frames != run.kit.frames) {
+    throw std::runtime_error(
+        run.trace.string() + ": a run of " + std::to_string(reader.Header().frames) +
+        " frames, but its replay kit is of a run of " + std::to_string(run.kit.frames));
+  }
+  TracePosition readerStart;
+  std::uint64_t lines = 0;
+  while (std::optional<TraceReadLine> line = reader.Next()) {
+    readerStart = reader.StartOfLastLine().value_or(readerStart);
+    lines = line->number;
+    try {
+      const EventHead head = ReadEventHead(line->text);
+      if (head.kind == EventKind::Header && line->number != 1) {
+        throw std::runtime_error("a header after the first line");
+      }
+      run.index.Add(head, line->number, readerStart);
+      run.series.Add(head, line->text);
+    } catch (const std::runtime_error& error) {
+      throw std::runtime_error(run.trace.string() + ":" + std::to_string(line->number) + ": " +
+                               error.what());
+    }
+  }
+  try {
+    run.index.Finish(lines);
+  } catch (const std::runtime_error& error) {
+    throw std::runtime_error(run.trace.string() + ": " + error.what());
+  }
+}
+
+}  // namespace
+
+ViewedRun OpenRun(const std::filesystem::path& dir) {
+  if (!std::filesystem::is_directory(dir)) {
+    throw std::runtime_error(dir.string() + ": no such run folder");
+  }
+  // Absolute, so that the replays find the kit wherever they run.
+  const std::filesystem::path where = std::filesystem::absolute(dir);
+  ViewedRun run{dir.lexically_normal(), TraceIn(where), ReadReplayKit(where), {}, {}};
+  Index(run);
+  return run;
+}
+
+std::vector<std::string> FrameLines(const ViewedRun& run, std::uint64_t frame) {
+  const FrameSpan span = run.index.Span(frame);
+  TraceReader reader(run.trace, span.start);
+  std::vector<std::string> lines;
+  while (std::optional<TraceReadLine> line = reader.Next()) {
+    if (line->number >= span.endLine) {
+      break;
+    }
+    if (line->number >= span.firstLine) {
+      lines.emplace_back(line->text);
+    }
+  }
+  return lines;
+}
+
+}  // namespace sim::view

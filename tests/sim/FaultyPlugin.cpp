@@ -1,0 +1,63 @@
+// A plug-in that goes wrong in one way, chosen when it is built (FAULT): it
+// crashes or throws in DllMain, or its thread calls a native every frame and,
+// in frame 2, crashes, throws or never waits again. A run must report each with
+// one line and a status of its own, and keep the earlier output.
+#include <stdexcept>
+
+#include "host/Platform.h"
+#include "host/ScriptHook.h"
+#include "natives/Natives.h"
+
+namespace {
+
+enum class Fault { CrashAtLoad, ThrowAtLoad, CrashInFrame, ThrowInFrame, NeverWaits };
+constexpr Fault fault = Fault::FAULT;
+constexpr int faultyFrame = 2;
+
+// Read at run time, so that the compiler cannot turn the write into a trap.
+int* volatile nowhere = nullptr;
+volatile bool spinning = true;
+
+void GoWrong() {
+  switch (fault) {
+    case Fault::CrashAtLoad:
+    case Fault::CrashInFrame:
+      *nowhere = 1;
+      break;
+    case Fault::ThrowAtLoad:
+    case Fault::ThrowInFrame:
+      throw std::runtime_error("the plug-in gave up");
+    case Fault::NeverWaits:
+      while (spinning) {
+      }
+      break;
+  }
+}
+
+class FaultyThread final : public ScriptThread {
+ protected:
+  void RunOverlayLoop() override {
+    for (int frame = 0; IsThreadAlive(); ++frame) {
+      GET_PLAYER_ID();
+      if (frame == faultyFrame) {
+        GoWrong();
+      }
+      Wait(0);
+    }
+  }
+};
+
+FaultyThread thread;
+
+}  // namespace
+
+extern "C" HALVENOR_ENTRY_POINT BOOL HALVENOR_WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  if (reason != DLL_PROCESS_ATTACH) {
+    return TRUE;
+  }
+  if (fault == Fault::CrashAtLoad || fault == Fault::ThrowAtLoad) {
+    GoWrong();
+  }
+  ScriptHookManager::RegisterThread(&thread);
+  return TRUE;
+}

@@ -1,0 +1,131 @@
+// The output folder: what counts as an earlier run's output, which leftovers
+// beside DIR a run clears, and what DIR holds after a commit or a failure.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "sim/run/OutputFolder.h"
+#include "tests/support/TestFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Above the kernel's largest pid: no process has it.
+const std::string gonePid = "999999999";
+
+class OutputFolderTest : public ::testing::Test {
+ protected:
+  halvenor_test::TestFolder folder{"halvenor-output"};
+  fs::path parent = folder.path();
+  fs::path dir = parent / "out";
+
+  void SetUp() override { fs::create_directories(parent); }
+
+  static void Write(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+  }
+
+  static std::string Read(const fs::path& file) {
+    std::ifstream in(file);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+};
+
+struct ContentsCase {
+  const char* name;
+  std::vector<const char*> files;
+  const char* stranger;  // empty when the folder holds only run output
+};
+
+class RunOutputContents : public ::testing::TestWithParam<ContentsCase> {};
+
+TEST_P(RunOutputContents, AreTold) {
+  halvenor_test::TestFolder folder("halvenor-contents");
+  for (const char* file : GetParam().files) {
+    fs::create_directories((folder.path() / file).parent_path());
+    std::ofstream(folder.path() / file) << "x";
+  }
+  fs::create_directories(folder.path());
+  std::string stranger;
+  EXPECT_EQ(sim::OutputFolder::HoldsOnlyRunOutput(folder.path(), stranger),
+            std::string(GetParam().stranger).empty());
+  EXPECT_EQ(stranger, GetParam().stranger);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OutputFolder, RunOutputContents,
+    ::testing::Values(ContentsCase{"Empty", {}, ""},
+                      ContentsCase{"AWholeRun",
+                                   {"trace.jsonl", "sheet.png", "timeline.png", "frames/00000.png"},
+                                   ""},
+                      ContentsCase{"TheOldWritersPart", {"trace.jsonl.part"}, ""},
+                      ContentsCase{"FramesAsAFile", {"frames"}, ""},
+                      ContentsCase{"ANoteOfTheUsers", {"trace.jsonl", "notes.txt"}, "notes.txt"},
+                      ContentsCase{"SomethingElseInFrames",
+                                   {"frames/00000.png", "frames/list.txt"},
+                                   "frames/list.txt"}),
+    [](const ::testing::TestParamInfo<ContentsCase>& param) {
+      return std::string(param.param.name);
+    });
+
+TEST_F(OutputFolderTest, ACommitReplacesTheEarlierOutputWhole) {
+  Write(dir / "trace.jsonl", "earlier");
+  Write(dir / "frames" / "00030.png", "earlier");
+  {
+    sim::OutputFolder output(dir);
+    EXPECT_EQ(output.Building().parent_path(), parent);
+    Write(output.Building() / "trace.jsonl", "this run");
+    EXPECT_EQ(Read(dir / "trace.jsonl"), "earlier") << "in place before the commit";
+    output.Commit();
+  }
+  EXPECT_EQ(Read(dir / "trace.jsonl"), "this run");
+  EXPECT_FALSE(fs::exists(dir / "frames"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(parent), {}), 1) << "only DIR is left";
+}
+
+TEST_F(OutputFolderTest, WithoutACommitDirIsAsItWas) {
+  Write(dir / "trace.jsonl", "earlier");
+  {
+    sim::OutputFolder output(dir);
+    Write(output.Building() / "trace.jsonl", "this run");
+  }
+  EXPECT_EQ(Read(dir / "trace.jsonl"), "earlier");
+  EXPECT_EQ(std::distance(fs::directory_iterator(parent), {}), 1);
+}
+
+// Only folders of runs into this DIR whose process has gone are cleared; an
+// earlier output moved aside by a run killed before it moved its own in comes back.
+TEST_F(OutputFolderTest, ClearsTheLeftoversOfGoneRunsIntoThisDirOnly) {
+  const std::string live = std::to_string(getpid());
+  const fs::path gone = parent / (".out.run-" + gonePid + "-abcdef");
+  const fs::path mine = parent / (".out.run-" + live + "-abcdef");
+  const fs::path other = parent / (".other.run-" + gonePid + "-abcdef");
+  const fs::path longer = parent / (".out.run-x.run-" + gonePid + "-abcdef");
+  const fs::path aside = parent / (".out.old-" + gonePid + "-abcdef");
+  for (const fs::path& leftover : {gone, mine, other, longer}) {
+    Write(leftover / "trace.jsonl", "left");
+  }
+  Write(aside / "trace.jsonl", "earlier");
+  sim::OutputFolder output(dir);
+  EXPECT_FALSE(fs::exists(gone));
+  EXPECT_TRUE(fs::exists(mine)) << "its run still lives";
+  EXPECT_TRUE(fs::exists(other)) << "a run into another DIR";
+  EXPECT_TRUE(fs::exists(longer)) << "a run into another DIR";
+  EXPECT_FALSE(fs::exists(aside));
+  EXPECT_EQ(Read(dir / "trace.jsonl"), "earlier");
+}
+
+TEST_F(OutputFolderTest, RefusesAFileOrAFolderOfOtherThings) {
+  Write(dir / "notes.txt", "mine");
+  EXPECT_THROW(sim::OutputFolder{dir}, std::runtime_error);
+  Write(parent / "file", "");
+  EXPECT_THROW(sim::OutputFolder{parent / "file"}, std::runtime_error);
+  EXPECT_EQ(Read(dir / "notes.txt"), "mine");
+}
+
+}  // namespace

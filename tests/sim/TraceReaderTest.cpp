@@ -1,0 +1,278 @@
+// Reading traces back: plain and compressed alike, line by line with their
+// numbers, from the start or from a position a reader reported, and one
+// message naming the file and line for every way a trace can be unreadable.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <zstd.h>
+
+#include <fstream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "sim/trace/TraceFile.h"
+#include "sim/trace/TraceHeader.h"
+#include "sim/trace/TraceReader.h"
+#include "sim/trace/ZstdFrames.h"
+#include "tests/support/TestFolder.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+constexpr std::uint64_t tracedFrames = 5000;
+
+// A header and, for each frame, a few event lines and the frame's own line:
+// several zstd frames' worth of input. The texts are scrambled so that zstd
+// cannot squeeze them much: a zstd frame's first block then often spans two of
+// the reader's reads, as in a real trace.
+std::vector<std::string> SyntheticTrace() {
+  std::vector<std::string> lines{
+      sim::TraceHeaderLine(sim::CurrentTraceHeader(tracedFrames, 20.0, std::nullopt))};
+  std::uint32_t scrambled = 12345;
+  for (std::uint64_t frame = 0; frame < tracedFrames; ++frame) {
+    for (int call = 0; call < 8; ++call) {
+      std::string text;
+      for (int digit = 0; digit < 200; ++digit) {
+        scrambled = scrambled * 1664525u + 1013904223u;
+        text += "0123456789abcdef"[scrambled >> 28];
+      }
+      lines.push_back(R"({"frame":)" + std::to_string(frame) +
+                      R"(,"event":"native","name":"LOAD_TXD","args":[")" + text +
+                      R"("],"result":0})");
+    }
+    lines.push_back(R"({"frame":)" + std::to_string(frame) + R"(,"event":"frame"})");
+  }
+  return lines;
+}
+
+std::string Slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void Spit(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Where each zstd frame of a compressed file starts, as libzstd walks them.
+std::vector<std::uint64_t> ZstdFrameOffsets(const std::string& bytes) {
+  std::vector<std::uint64_t> offsets;
+  for (std::size_t at = 0; at < bytes.size();) {
+    offsets.push_back(at);
+    std::size_t size = ZSTD_findFrameCompressedSize(bytes.data() + at, bytes.size() - at);
+    if (ZSTD_isError(size)) {
+      ADD_FAILURE() << "no zstd frame at byte " << at;
+      break;
+    }
+    at += size;
+  }
+  return offsets;
+}
+
+struct ReadBack {
+  std::vector<std::string> lines;
+  std::vector<std::uint64_t> numbers;
+  std::vector<sim::TracePosition> starts;
+};
+
+ReadBack ReadAll(sim::TraceReader& reader) {
+  ReadBack read;
+  while (auto line = reader.Next()) {
+    read.lines.emplace_back(line->text);
+    read.numbers.push_back(line->number);
+    if (auto start = reader.StartOfLastLine()) {
+      EXPECT_EQ(start->line, line->number);
+      read.starts.push_back(*start);
+    }
+  }
+  return read;
+}
+
+std::string ErrorOf(const std::filesystem::path& path, sim::TracePosition start = {}) {
+  try {
+    sim::TraceReader reader(path, start);
+    while (reader.Next()) {
+    }
+  } catch (const sim::TraceReadError& error) {
+    return error.what();
+  }
+  return "no error";
+}
+
+class TraceReaderTest : public ::testing::TestWithParam<bool> {
+ protected:
+  halvenor_test::TestFolder folder{"halvenor-reader"};
+  std::filesystem::path path;
+  std::vector<std::string> written = SyntheticTrace();
+
+  void SetUp() override {
+    std::filesystem::create_directories(folder.path());
+    path = folder.path() / (GetParam() ? "trace.jsonl.zst" : "trace.jsonl");
+    sim::TraceFile trace(path, GetParam());
+    for (const std::string& line : written) {
+      trace.WriteLine(line);
+      if (line.ends_with(R"("event":"frame"})")) {
+        trace.EndOfTraceFrame();
+      }
+    }
+    trace.Commit();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(PlainAndCompressed, TraceReaderTest, ::testing::Bool(),
+                         [](const auto& instance) { return instance.param ? "Zstd" : "Plain"; });
+
+TEST_P(TraceReaderTest, GivesEveryLineWithItsNumber) {
+  sim::TraceReader reader(path);
+  EXPECT_EQ(reader.Compressed(), GetParam());
+  EXPECT_EQ(reader.Header().frames, tracedFrames);
+  ReadBack read = ReadAll(reader);
+  ASSERT_EQ(read.lines.size(), written.size());
+  EXPECT_EQ(read.lines, written);
+  for (std::size_t i = 0; i < read.numbers.size(); ++i) {
+    ASSERT_EQ(read.numbers[i], i + 1);
+  }
+}
+
+TEST_P(TraceReaderTest, StartsAtEveryPositionItReported) {
+  sim::TraceReader whole(path);
+  ReadBack all = ReadAll(whole);
+  ASSERT_FALSE(all.starts.empty());
+  EXPECT_EQ(all.starts.front().offset, 0u);
+  if (GetParam()) {
+    // Every zstd frame of the file, and each opens at a trace frame's first line.
+    std::vector<std::uint64_t> offsets;
+    for (sim::TracePosition start : all.starts) {
+      offsets.push_back(start.offset);
+    }
+    EXPECT_EQ(offsets, ZstdFrameOffsets(Slurp(path)));
+    EXPECT_GE(offsets.size(), 3u);
+    for (const sim::TracePosition& start : std::span(all.starts).subspan(1)) {
+      EXPECT_THAT(written[start.line - 1], HasSubstr(R"("name")")) << start.line;
+      EXPECT_THAT(written[start.line - 2], HasSubstr(R"("event":"frame")")) << start.line;
+    }
+  }
+  for (std::size_t i : {std::size_t{1}, all.starts.size() / 2, all.starts.size() - 1}) {
+    sim::TracePosition start = all.starts[std::min(i, all.starts.size() - 1)];
+    sim::TraceReader part(path, start);
+    EXPECT_EQ(part.Header().frames, tracedFrames);
+    ReadBack rest = ReadAll(part);
+    ASSERT_EQ(rest.lines.size(), written.size() - (start.line - 1)) << start.offset;
+    EXPECT_EQ(rest.lines.front(), written[start.line - 1]);
+    EXPECT_EQ(rest.numbers.front(), start.line);
+    EXPECT_EQ(rest.lines.back(), written.back());
+  }
+}
+
+TEST_P(TraceReaderTest, RefusesAStartThatIsNoLineOrFrameStart) {
+  std::string what = ErrorOf(path, {17, 2});
+  EXPECT_THAT(what, HasSubstr(path.string() + ": byte 17 "));
+  EXPECT_THAT(what, HasSubstr(GetParam() ? "starts no zstd frame" : "is not the start of a line"));
+  std::uint64_t size = std::filesystem::file_size(path);
+  EXPECT_THAT(ErrorOf(path, {size + 1, 2}), HasSubstr("is past the end of the trace"));
+}
+
+TEST(TraceReaderErrors, ATruncatedOrDamagedCompressedTraceNamesTheLine) {
+  halvenor_test::TestFolder folder{"halvenor-reader"};
+  std::filesystem::create_directories(folder.path());
+  std::filesystem::path path = folder.path() / "trace.jsonl.zst";
+  {
+    sim::TraceFile trace(path, true);
+    for (const std::string& line : SyntheticTrace()) {
+      trace.WriteLine(line);
+    }
+    trace.Commit();
+  }
+  std::string bytes = Slurp(path);
+  Spit(path, bytes.substr(0, bytes.size() / 2));
+  std::string truncated = ErrorOf(path);
+  EXPECT_THAT(truncated, HasSubstr("the compressed trace ends inside a zstd frame"));
+  EXPECT_THAT(truncated, ::testing::MatchesRegex(path.string() + ":[0-9]+: .*"));
+
+  std::string damaged = bytes;
+  for (std::size_t i = damaged.size() / 2; i < damaged.size() / 2 + 64; ++i) {
+    damaged[i] = static_cast<char>(damaged[i] ^ 0x5a);
+  }
+  Spit(path, damaged);
+  std::string what = ErrorOf(path);
+  EXPECT_THAT(what, HasSubstr("the compressed trace is damaged"));
+  EXPECT_THAT(what, ::testing::MatchesRegex(path.string() + ":[0-9]+: .*"));
+  EXPECT_THAT(what, ::testing::Not(HasSubstr(path.string() + ":1: ")));
+}
+
+TEST(TraceReaderErrors, ALineLongerThanAReadIsGivenWhole) {
+  halvenor_test::TestFolder folder{"halvenor-reader"};
+  std::filesystem::create_directories(folder.path());
+  std::string header = sim::TraceHeaderLine(sim::CurrentTraceHeader(1, 20.0, std::nullopt));
+  std::string longLine =
+      R"({"frame":0,"event":"native","name":")" + std::string(700'000, 'x') + R"("})";
+  for (bool compressed : {false, true}) {
+    std::filesystem::path path = folder.path() / (compressed ? "long.jsonl.zst" : "long.jsonl");
+    sim::TraceFile trace(path, compressed);
+    trace.WriteLine(header);
+    trace.WriteLine(longLine);
+    trace.WriteLine("{}");
+    trace.Commit();
+    sim::TraceReader reader(path);
+    ReadBack read = ReadAll(reader);
+    EXPECT_EQ(read.lines, (std::vector<std::string>{header, longLine, "{}"})) << compressed;
+  }
+}
+
+// What the header must say for a trace to be read, and the one line it gets if not.
+TEST(TraceReaderErrors, ReadsOnlyTracesOfAFormatItKnows) {
+  halvenor_test::TestFolder folder{"halvenor-reader"};
+  std::filesystem::create_directories(folder.path());
+  std::filesystem::path path = folder.path() / "trace.jsonl";
+  const std::string rest = R"(,"simulator":"0.9.0","frames":3,"frame_ms":20})";
+  struct Case {
+    std::string firstLine;
+    std::string error;  // empty when the trace reads
+  } cases[] = {
+      {R"({"event":"header","format":"halvenor-trace","version":"2.0")" + rest,
+       ":1: trace format 2.0 is newer than this halvenor-sim reads (1.x)"},
+      {R"({"event":"header","format":"halvenor-trace","version":"1.7")" + rest, ""},
+      {R"({"event":"header","format":"other-trace","version":"1.0")" + rest,
+       ":1: not a halvenor-trace trace"},
+      {R"({"event":"header","format":"halvenor-trace","version":"one")" + rest,
+       ":1: the header's version \"one\" is not MAJOR.MINOR"},
+      {R"({"event":"header","format":"halvenor-trace","version":"1.0","frames":3})",
+       ":1: the header has no \"simulator\""},
+      {R"({"frame":0,"event":"native","name":"GET_PLAYER_ID"})",
+       ":1: no trace header: the first line is not a header event"},
+      {"", ":1: empty: a trace starts with its header line"},
+  };
+  for (const Case& test : cases) {
+    Spit(path, test.firstLine.empty() ? "" : test.firstLine + "\n{}\n");
+    std::string what = ErrorOf(path);
+    if (test.error.empty()) {
+      EXPECT_EQ(what, "no error") << test.firstLine;
+    } else {
+      EXPECT_EQ(what, path.string() + test.error) << test.firstLine;
+    }
+  }
+  EXPECT_THAT(ErrorOf(folder.path() / "none.jsonl"),
+              HasSubstr(folder.path().string() + "/none.jsonl: cannot read the trace"));
+}
+
+TEST(TraceHeaderLine, NamesTheRunAndItsWindowAndReadsBack) {
+  sim::TraceHeader header =
+      sim::CurrentTraceHeader(2400, 1000.0 / 30.0, sim::FrameWindow{448, 452});
+  std::string line = sim::TraceHeaderLine(header);
+  EXPECT_EQ(line, R"({"event":"header","format":"halvenor-trace","version":"1.0","simulator":")" +
+                      std::string(sim::SimulatorVersion()) +
+                      R"(","frames":2400,"frame_ms":33.333333333333336,)"
+                      R"("window":{"from":448,"to":452}})");
+  sim::TraceHeader read = sim::ParseTraceHeader(line);
+  EXPECT_EQ(read.frames, 2400u);
+  EXPECT_EQ(read.frameMs, 1000.0 / 30.0);
+  ASSERT_TRUE(read.window);
+  EXPECT_EQ(read.window->from, 448u);
+  EXPECT_EQ(read.window->to, 452u);
+  EXPECT_FALSE(
+      sim::ParseTraceHeader(sim::TraceHeaderLine(sim::CurrentTraceHeader(5, 20.0, std::nullopt)))
+          .window);
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// The viewer's server over a real run: its routes answer with the run's own
+// lines and pictures, and everything else is refused: a target that could
+// reach the file system gets 404, a bad frame or native 400.
+#include <arpa/inet.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "sim/run/ScenarioRun.h"
+#include "sim/view/FramePictures.h"
+#include "sim/view/ViewServer.h"
+#include "sim/world/ScenarioFile.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+struct Answer {
+  int status = 0;
+  std::string body;
+};
+
+// One request exactly as written, over a socket of its own: no client library
+// tidies the target on its way.
+Answer Send(int port, const std::string& target, const std::string& host) {
+  const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(socket);
+    return {};
+  }
+  const std::string request =
+      "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
+  ::send(socket, request.data(), request.size(), 0);
+  std::string response;
+  char buffer[65536];
+  for (ssize_t got; (got = ::recv(socket, buffer, sizeof buffer, 0)) > 0;) {
+    response.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(socket);
+  const std::size_t bodyStart = response.find("\r\n\r\n");
+  if (response.size() < 12 || bodyStart == std::string::npos) {
+    return {};
+  }
+  return {std::stoi(response.substr(9, 3)), response.substr(bodyStart + 4)};
+}
+
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+constexpr std::uint64_t runFrames = 30;
+
+// A short run of the built plug-in with its overlay on, made once for all the
+// tests in a folder named after the process, and a server over it on a free port.
+class ViewServer : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                        ("halvenor-view-server-" + std::to_string(::getpid())));
+    std::filesystem::remove_all(*folder_);
+    std::filesystem::create_directories(*folder_);
+    const std::filesystem::path scenarioFile = *folder_ / "scenario.toml";
+    std::ofstream(scenarioFile) << "[run]\nframes = 30\n[[input]]\nkey = \"F4\"\nframe = 5\n"
+                                   "[[character]]\nposition = [0.0, 12.0, 1.0]\n";
+    sim::RunSettings settings{HALVENOR_PLUGIN_PATH,         Run(), runFrames, true, true,
+                              sim::PictureSet::EveryKth(10)};
+    settings.scenarioFile = scenarioFile;
+    sim::RunScenario(sim::LoadScenario(scenarioFile), settings, [](std::uint64_t) {});
+    std::vector<sim::view::ViewedRun> runs;
+    runs.push_back(sim::view::OpenRun(Run()));
+    server_ = new sim::view::ViewServer(std::move(runs), std::nullopt, HALVENOR_SIM_PATH);
+    port_ = server_->Bind("127.0.0.1", 0);
+    serving_ = new std::thread([] { server_->Serve(); });
+  }
+
+  static void TearDownTestSuite() {
+    server_->Stop();
+    serving_->join();
+    delete serving_;
+    delete server_;
+    std::filesystem::remove_all(*folder_);
+    delete folder_;
+  }
+
+  static std::filesystem::path Run() { return *folder_ / "run"; }
+
+  static Answer Get(const std::string& target, const std::string& host = "") {
+    return Send(port_, target, host.empty() ? "127.0.0.1:" + std::to_string(port_) : host);
+  }
+
+  static std::vector<std::string> TraceLinesOf(std::uint64_t frame) {
+    std::vector<std::string> lines;
+    std::ifstream in(Run() / "trace.jsonl");
+    for (std::string line; std::getline(in, line);) {
+      if (nlohmann::json::parse(line).value("frame", ~std::uint64_t{0}) == frame) {
+        lines.push_back(line);
+      }
+    }
+    return lines;
+  }
+
+  static inline std::filesystem::path* folder_ = nullptr;
+  static inline sim::view::ViewServer* server_ = nullptr;
+  static inline std::thread* serving_ = nullptr;
+  static inline int port_ = 0;
+};
+
+TEST_F(ViewServer, ServesThePageBuiltIn) {
+  for (const char* target : {"/", "/viewer.js", "/viewer.css"}) {
+    EXPECT_EQ(Get(target).status, 200) << target;
+  }
+  EXPECT_THAT(Get("/").body, HasSubstr("<script src=\"/viewer.js\""));
+}
+
+TEST_F(ViewServer, AFramesEventsAreTheTracesLinesOfThatFrame) {
+  for (std::uint64_t frame : {std::uint64_t{0}, std::uint64_t{12}, runFrames - 1}) {
+    const Answer answer = Get("/api/runs/0/frames/" + std::to_string(frame) + "/events");
+    ASSERT_EQ(answer.status, 200) << answer.body;
+    const nlohmann::json events = nlohmann::json::parse(answer.body);
+    EXPECT_EQ(events["frame"], frame);
+    EXPECT_EQ(events["lines"].get<std::vector<std::string>>(), TraceLinesOf(frame))
+        << "frame " << frame;
+  }
+}
+
+// The picture is drawn again from the run's kept plug-in and scenario.
+TEST_F(ViewServer, AFramesPictureIsTheBytesTheRunWroteForIt) {
+  for (const char* frame : {"00000", "00020"}) {
+    const Answer answer =
+        Get("/api/runs/0/frames/" + std::to_string(std::stoi(frame)) + "/picture.png");
+    ASSERT_EQ(answer.status, 200) << answer.body;
+    EXPECT_TRUE(answer.body == ReadFile(Run() / "frames" / (std::string(frame) + ".png")))
+        << "frame " << frame;
+  }
+}
+
+TEST_F(ViewServer, FindsTheNextAndPreviousCallOfANative) {
+  // The overlay comes on at frame 5 and hides the game's HUD from then on.
+  EXPECT_EQ(
+      Get("/api/runs/0/calls?native=HIDE_HUD_AND_RADAR_THIS_FRAME&from=0&direction=next").body,
+      R"({"frame":5})");
+  EXPECT_EQ(
+      Get("/api/runs/0/calls?native=HIDE_HUD_AND_RADAR_THIS_FRAME&from=5&direction=previous").body,
+      R"({"frame":null})");
+}
+
+TEST_F(ViewServer, TargetsThatCouldReachFilesAreNotFound) {
+  const char* targets[] = {
+      "/../../../etc/passwd",
+      "/%2e%2e/%2e%2e/etc/passwd",
+      "/api/runs/0/frames/..%2F..%2F..%2Fetc%2Fpasswd/events",
+      "/api/runs/0/frames/%2E%2E/events",
+      "/api/runs/0/frames/1%2fevents",
+      "/api/runs/0/frames/%31/events",
+      "//etc/passwd",
+      "/etc/passwd",
+      "/trace.jsonl",
+      "/replay/plugin.so",
+      "/api/runs/0/../../trace.jsonl",
+      "http://127.0.0.1/etc/passwd",
+      "/api/runs/..\\..\\trace.jsonl",
+      "/api/runs/1/timeline",
+      "/api/runs/-1/timeline",
+      "/api/runs/0/frames/3/picture.png/..",
+  };
+  for (const char* target : targets) {
+    const Answer answer = Get(target);
+    EXPECT_EQ(answer.status, 404) << target << ": " << answer.body;
+    EXPECT_THAT(answer.body, ::testing::Not(HasSubstr("root:"))) << target;
+  }
+}
+
+// A page of another site whose name resolves to 127.0.0.1 asks with its own host name.
+TEST_F(ViewServer, RequestsForAnotherHostNameAreNotFound) {
+  EXPECT_EQ(Get("/api/runs", "attacker.example:" + std::to_string(port_)).status, 404);
+  EXPECT_EQ(Get("/api/runs", "localhost:" + std::to_string(port_)).status, 200);
+}
+
+TEST_F(ViewServer, BadFramesAndNativesGetAShortReason) {
+  struct Case {
+    std::string target;
+    std::string reason;
+  };
+  const std::string frames = "frame must be a number from 0 to 29";
+  const std::string natives = "native must be the name of one the simulator knows";
+  const Case cases[] = {
+      {"/api/runs/0/frames/abc/events", frames},
+      {"/api/runs/0/frames/30/events", frames},
+      {"/api/runs/0/frames/99999999999999999999999/events", frames},
+      {"/api/runs/0/frames/-1/events", frames},
+      {"/api/runs/0/frames/1.5/picture.png", frames},
+      {"/api/runs/0/frames/30/picture.png", frames},
+      {"/api/runs/0/calls?native=DRAW_RECT&from=x&direction=next", frames},
+      {"/api/runs/0/calls?native=DRAW_RECT&direction=next", frames},
+      {"/api/runs/0/calls?native=draw_rect&from=0&direction=next", natives},
+      {"/api/runs/0/calls?native=DRAW_RECT%00&from=0&direction=next", natives},
+      {"/api/runs/0/calls?from=0&direction=next", natives},
+      {"/api/runs/0/calls?native=DRAW_RECT&from=0&direction=sideways",
+       "direction must be next or previous"},
+  };
+  for (const Case& c : cases) {
+    const Answer answer = Get(c.target);
+    EXPECT_EQ(answer.status, 400) << c.target;
+    EXPECT_EQ(answer.body, c.reason + "\n") << c.target;
+  }
+}
+
+// A run whose kept plug-in cannot be loaded: the picture's refusal is the replay's own words.
+TEST(FramePictures, AReplayThatFailsSaysWhy) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("halvenor-view-replay-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "scenario.toml") << "[run]\nframes = 3\n";
+  std::ofstream(folder / "plugin.so") << "no shared object";
+  sim::view::FramePictures pictures(HALVENOR_SIM_PATH,
+                                    {folder / "scenario.toml", folder / "plugin.so", 3});
+  try {
+    pictures.Picture(2);
+    ADD_FAILURE() << "a picture from a plug-in that is none";
+  } catch (const std::runtime_error& error) {
+    EXPECT_THAT(error.what(), HasSubstr("replaying frame 2 failed: halvenor-sim: "));
+    EXPECT_THAT(error.what(), HasSubstr((folder / "plugin.so").string()));
+  }
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace

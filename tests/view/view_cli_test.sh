@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# halvenor-sim view's start and stop: a run folder it cannot serve is refused
+# with exit status 2 and one line naming the file and the reason; a port it
+# cannot have likewise; SIGINT and SIGTERM stop a serving viewer with status 0.
+set -uo pipefail
+sim=$1
+plugin=$2
+work=$(mktemp -d)
+viewer=""
+trap '[[ -n "$viewer" ]] && kill "$viewer" 2>/dev/null; rm -rf "$work"' EXIT
+fail=0
+
+printf '[run]\nframes = 3\n' >"$work/good.toml"
+"$sim" run "$work/good.toml" --out "$work/good" --plugin "$plugin" --no-pictures >/dev/null
+"$sim" run "$work/good.toml" --out "$work/no-trace" --plugin "$plugin" --no-trace >/dev/null
+cp -r "$work/good" "$work/headless" && echo 'garbage' >"$work/headless/trace.jsonl"
+cp -r "$work/good" "$work/garbled" && echo 'garbage' >>"$work/garbled/trace.jsonl"
+cp -r "$work/good" "$work/no-kit" && rm -r "$work/no-kit/replay"
+mkdir "$work/empty"
+
+# Starts a viewer in the background; sets viewer (its pid) and port once it prints its address.
+start_viewer() {
+  "$sim" view "$@" >"$work/serving" 2>"$work/serving.err" &
+  viewer=$!
+  port=""
+  for _ in $(seq 100); do
+    port=$(grep -oE 'http://127\.0\.0\.1:[0-9]+/' "$work/serving" | grep -oE '[0-9]+/$' | tr -d /)
+    [[ -n "$port" ]] && return 0
+    sleep 0.1
+  done
+  echo "viewer printed no address: $(cat "$work/serving" "$work/serving.err")"; fail=1
+}
+
+start_viewer "$work/good" --port 0
+busy=$port
+
+# name | expected message (a fixed string) | arguments
+cases=(
+  "missing folder|$work/none: no such run folder|view $work/none"
+  "a file, not a folder|$work/good.toml: no such run folder|view $work/good.toml"
+  "a folder with nothing|$work/empty/trace.jsonl: missing: the run wrote no trace|view $work/empty"
+  "a run without a trace|$work/no-trace/trace.jsonl: missing|view $work/no-trace"
+  "a trace without its header|$work/headless/trace.jsonl:1: no trace header|view $work/headless"
+  "a line that is no event|$work/garbled/trace.jsonl:$(($(wc -l <"$work/good/trace.jsonl") + 1)): not a trace event|view $work/garbled"
+  "a run without its kit|$work/no-kit/replay/run.json: cannot read|view $work/no-kit"
+  "second run at fault|$work/none: no such run folder|view $work/good $work/none"
+  "port out of range|--port: Value 70000 not in range|view $work/good --port 70000"
+  "port taken|cannot listen on 127.0.0.1:$busy: Address already in use|view $work/good --port $busy"
+  "no run|RUN is required|view"
+)
+for case in "${cases[@]}"; do
+  IFS='|' read -r name message args <<<"$case"
+  # shellcheck disable=SC2086
+  timeout 20 "$sim" $args >"$work/stdout" 2>"$work/stderr" </dev/null
+  status=$?
+  lines=$(wc -l <"$work/stderr")
+  if [[ $status -ne 2 ]]; then echo "$name: exit status $status, not 2"; fail=1; fi
+  if [[ $lines -ne 1 ]]; then echo "$name: $lines lines on standard error:"; cat "$work/stderr"; fail=1; fi
+  if ! grep -qF -- "$message" "$work/stderr"; then
+    echo "$name: no \"$message\" in: $(cat "$work/stderr")"; fail=1
+  fi
+  if [[ -s "$work/stdout" ]]; then echo "$name: printed $(cat "$work/stdout")"; fail=1; fi
+done
+
+for signal in INT TERM; do
+  curl_ok=$(exec 3<>"/dev/tcp/127.0.0.1/$port" && printf 'GET /api/runs HTTP/1.0\r\nHost: 127.0.0.1:%s\r\n\r\n' "$port" >&3 && head -1 <&3)
+  [[ "$curl_ok" == *"200 OK"* ]] || { echo "viewer on $port answered: $curl_ok"; fail=1; }
+  kill -s "$signal" "$viewer"
+  wait "$viewer"
+  status=$?
+  viewer=""
+  [[ $status -eq 0 ]] || { echo "SIG$signal: exit status $status, not 0"; fail=1; }
+  [[ -s "$work/serving.err" ]] && { echo "SIG$signal: said $(cat "$work/serving.err")"; fail=1; }
+  [[ $signal == INT ]] && start_viewer "$work/good" "$work/good" --port 0
+done
+exit $fail

@@ -1,0 +1,266 @@
+// halvenor-sim view in a real browser (Debian's headless Chromium): the demo
+// run, and the demo beside the demo with one value changed, its trace compressed.
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import {existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import path from 'node:path';
+import {after, before, describe, test} from 'node:test';
+
+import {launchBrowser, startViewer} from './browser.mjs';
+
+const simulator = process.env.HALVENOR_SIM;
+const plugin = process.env.HALVENOR_PLUGIN;
+const sourceDir = process.env.HALVENOR_SOURCE_DIR;
+const wait = {timeout: 60000};
+
+const work = mkdtempSync(path.join(tmpdir(), 'halvenor-viewer-test-'));
+const demo = path.join(work, 'demo');
+const changed = path.join(work, 'demo-health-130');
+
+// A run's trace, plain or compressed (zstd from ./setup.sh decompresses).
+function traceOf(run) {
+  const plain = path.join(run, 'trace.jsonl');
+  const text = existsSync(plain) ? readFileSync(plain, 'utf8')
+    : execFileSync('zstd', ['-dc', `${plain}.zst`], {encoding: 'utf8', maxBuffer: 1 << 30});
+  return text.trimEnd().split('\n').map((line) => JSON.parse(line));
+}
+
+function eventsOf(trace, frame) {
+  return trace.filter((event) => event.frame === frame);
+}
+
+// The frame of the first event that differs, as values, between two traces.
+function firstDifferingFrame(a, b) {
+  const events = (trace) => trace.filter((event) => event.event !== 'header');
+  const [left, right] = [events(a), events(b)];
+  const at = left.findIndex((event, i) => JSON.stringify(event) !== JSON.stringify(right[i]));
+  return left[at].frame;
+}
+
+// Each row of a run's event table as text: kind, native, slots, arguments, result or error.
+function tableRows(page, run = 0) {
+  return page.$$eval(`table.events[data-run="${run}"] tbody tr`, (rows) => rows.map((row) => ({
+    hidden: row.hidden,
+    cells: [...row.cells].slice(1).map((td) => td.textContent),
+  })));
+}
+
+// What the table shows of a trace event, in the page's words.
+function expectedCells(event) {
+  const keyNames = {2: 'RMB', 9: 'TAB', 114: 'F3', 115: 'F4'};
+  if (event.event === 'native') {
+    return ['native', event.name, event.slots.join(' '), event.args.map((arg) => JSON.stringify(arg)).join(' '),
+      'error' in event ? event.error : JSON.stringify(event.result)];
+  }
+  if (event.event === 'key') {
+    return ['key', `${event.code}${keyNames[event.code] ? ` ${keyNames[event.code]}` : ''}`, '', `down ${event.down}`, ''];
+  }
+  if (event.event === 'wait') {
+    return ['wait', '', '', `${event.ms} ms`, ''];
+  }
+  const fields = Object.keys(event).filter((key) => key !== 'frame' && key !== 'event');
+  return ['frame', '', '', fields.map((key) => `${key} ${JSON.stringify(event[key])}`).join(' '), ''];
+}
+
+async function shownFrame(page) {
+  return page.$eval('#frame', (input) => Number(input.value));
+}
+
+// Waits until the page shows frame F: its number, its events and its pictures.
+async function settledOn(page, frame) {
+  await page.waitForFunction((f) => {
+    const rows = document.querySelectorAll('table.events tbody tr');
+    const pictures = [...document.querySelectorAll('figure img')];
+    return document.getElementById('frame').value === String(f) && rows.length > 0 &&
+      pictures.every((img) => img.dataset.frame === String(f) && img.complete);
+  }, wait, frame);
+  await page.waitForFunction((f) => window.location.hash === `#frame=${f}`, wait, frame);
+}
+
+async function pictureBytes(page, run = 0) {
+  const base64 = await page.$eval(`figure img[data-run="${run}"]`, async (img) => {
+    const bytes = new Uint8Array(await (await fetch(img.src)).arrayBuffer());
+    let text = '';
+    bytes.forEach((byte) => { text += String.fromCharCode(byte); });
+    return btoa(text);
+  });
+  return Buffer.from(base64, 'base64');
+}
+
+async function goToTyped(page, frame) {
+  await page.click('#frame', {clickCount: 3});
+  await page.type('#frame', String(frame));
+  await page.keyboard.press('Enter');
+  await settledOn(page, frame);
+}
+
+// A page that records every console error, page error, failed request and refusal.
+async function watchedPage(browser, address) {
+  const page = await browser.newPage();
+  const troubles = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error' || message.type() === 'warn') {
+      troubles.push(`console ${message.type()}: ${message.text()}`);
+    }
+  });
+  page.on('pageerror', (error) => troubles.push(`page error: ${error.message}`));
+  page.on('requestfailed', (request) => troubles.push(`failed: ${request.url()} ${request.failure()?.errorText}`));
+  page.on('response', (response) => {
+    if (response.status() >= 400) {
+      troubles.push(`${response.status()}: ${response.url()}`);
+    }
+  });
+  await page.setViewport({width: 1400, height: 1000});
+  await page.goto(address);
+  return {page, troubles};
+}
+
+let browser;
+let oneRun;
+let twoRuns;
+
+before(async () => {
+  const scenario = readFileSync(path.join(sourceDir, 'scenarios', 'demo.toml'), 'utf8');
+  assert.match(scenario, /^health = 140$/m, 'the demo changes the health to 140');
+  writeFileSync(path.join(work, 'demo-health-130.toml'), scenario.replace(/^health = 140$/m, 'health = 130'));
+  const run = (file, out, ...options) =>
+    execFileSync(simulator, ['run', file, '--out', out, '--plugin', plugin, ...options], {stdio: 'ignore'});
+  run(path.join(sourceDir, 'scenarios', 'demo.toml'), demo);
+  run(path.join(work, 'demo-health-130.toml'), changed, '--no-pictures', '--compress');
+  oneRun = startViewer(simulator, [demo]);
+  twoRuns = startViewer(simulator, [demo, changed]);
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  const statuses = await Promise.all([oneRun?.stop(), twoRuns?.stop()]);
+  rmSync(work, {recursive: true, force: true});
+  assert.deepEqual(statuses, [0, 0], 'Ctrl-C stops both viewers cleanly');
+});
+
+describe('one run', () => {
+  let page;
+  let troubles;
+  let trace;
+
+  before(async () => {
+    trace = traceOf(demo);
+    ({page, troubles} = await watchedPage(browser, await oneRun.address));
+    await settledOn(page, 0);
+  });
+
+  after(() => page.close());
+
+  test('the page loads with no console error and no failed request', async () => {
+    await goToTyped(page, 30);
+    assert.deepEqual(troubles, []);
+  });
+
+  test("frame 420 shows the run's own picture of 420 and exactly the trace's events of 420", async () => {
+    await goToTyped(page, 420);
+    assert.ok((await pictureBytes(page)).equals(readFileSync(path.join(demo, 'frames', '00420.png'))),
+      'the picture is byte for byte frames/00420.png');
+    const rows = await tableRows(page);
+    assert.deepEqual(rows.map((row) => row.cells), eventsOf(trace, 420).map(expectedCells));
+  });
+
+  test("a call's record shows each slot's word as the trace has it, with its kind and argument", async () => {
+    await goToTyped(page, 420);
+    const events = eventsOf(trace, 420);
+    const index = events.findIndex((event) => event.name === 'DRAW_RECT');
+    await page.click(`table.events tr[data-index="${index}"]`);
+    const words = await page.$$eval('#record-words tbody tr', (rows) => rows.map((row) => [...row.cells].map((td) => td.textContent)));
+    const kinds = ['float', 'float', 'float', 'float', 'int', 'int', 'int', 'int'];
+    assert.deepEqual(words, events[index].slots.map((slot, i) => [String(i), slot, kinds[i], JSON.stringify(events[index].args[i])]));
+    assert.equal(await page.$eval('#record-line', (line) => line.textContent), JSON.stringify(events[index]));
+  });
+
+  test('the filter shows only the named native, and says when no native has the name', async () => {
+    await goToTyped(page, 420);
+    await page.type('#filter', 'draw_rect');
+    const shown = (await tableRows(page)).filter((row) => !row.hidden);
+    const expected = eventsOf(trace, 420).filter((event) => event.name === 'DRAW_RECT');
+    assert.ok(expected.length > 0);
+    assert.deepEqual(shown.map((row) => row.cells), expected.map(expectedCells));
+    await page.type('#filter', 'X');
+    assert.equal(await page.$eval('#filter-message', (message) => message.textContent), 'no native is named DRAW_RECTX');
+    assert.equal((await tableRows(page)).filter((row) => row.hidden).length, 0, 'an unknown name hides nothing');
+    await page.$eval('#filter', (input) => { input.value = ''; input.dispatchEvent(new Event('input')); });
+  });
+
+  test('the arrow keys step a frame at a time', async () => {
+    await goToTyped(page, 420);
+    await page.click('figure img');
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('ArrowRight');
+    await settledOn(page, 422);
+    assert.deepEqual((await tableRows(page)).map((row) => row.cells), eventsOf(trace, 422).map(expectedCells));
+    await page.keyboard.press('ArrowLeft');
+    await settledOn(page, 421);
+    assert.ok((await pictureBytes(page)).length > 0);
+  });
+
+  test('next and previous call go to the nearest frames that call the native', async () => {
+    await goToTyped(page, 420);
+    await page.type('#filter', 'CREATE_CAM');
+    const calls = [...new Set(trace.filter((event) => event.name === 'CREATE_CAM').map((event) => event.frame))];
+    assert.ok(calls.length > 0 && calls[0] > 420);
+    await page.click('#next-call');
+    await settledOn(page, calls[0]);
+    await page.click('#previous-call');
+    await page.waitForFunction(() => document.getElementById('status').textContent === 'no earlier call of CREATE_CAM', wait);
+    assert.equal(await shownFrame(page), calls[0]);
+    await page.$eval('#filter', (input) => { input.value = ''; input.dispatchEvent(new Event('input')); });
+  });
+
+  test('clicking and dragging on the timeline chooses the frame under the pointer', async () => {
+    const box = await (await page.$('#timeline')).boundingBox();
+    // The plot runs from 96 px after the left edge to 12 px before the right one.
+    const xOf = (frame) => box.x + 96 + frame / 2399 * (box.width - 108);
+    await page.mouse.click(xOf(1200), box.y + box.height / 2);
+    const clicked = await shownFrame(page);
+    assert.ok(Math.abs(clicked - 1200) <= 2, `clicked near 1200, got ${clicked}`);
+    await page.mouse.move(xOf(600), box.y + 20);
+    await page.mouse.down();
+    await page.mouse.move(xOf(900), box.y + 20, {steps: 5});
+    await page.mouse.up();
+    const dragged = await shownFrame(page);
+    assert.ok(Math.abs(dragged - 900) <= 2, `dragged to near 900, got ${dragged}`);
+    await settledOn(page, dragged);
+    assert.deepEqual(troubles, []);
+  });
+});
+
+describe('two runs', () => {
+  test('the button goes to the first divergence and the differing field is highlighted', async () => {
+    const {page, troubles} = await watchedPage(browser, await twoRuns.address);
+    await settledOn(page, 0);
+    const a = traceOf(demo);
+    const b = traceOf(changed);
+    const frame = firstDifferingFrame(a, b);
+    assert.equal(frame, 450, 'the health changes at frame 450');
+    await page.click('#go-divergence');
+    await settledOn(page, frame);
+    const index = eventsOf(a, frame).findIndex((event, i) => JSON.stringify(event) !== JSON.stringify(eventsOf(b, frame)[i]));
+    assert.equal(eventsOf(a, frame)[index].name, 'GET_CHAR_HEALTH');
+    for (const run of [0, 1]) {
+      const row = `table.events[data-run="${run}"] tr[data-index="${index}"]`;
+      assert.ok(await page.$eval(row, (tr) => tr.classList.contains('diverges')), `run ${run}: the row is marked`);
+      const differing = await page.$$eval(`${row} .differs`, (spans) => spans.map((span) => span.dataset.field));
+      assert.deepEqual(differing, ['args[1]'], `run ${run}: only the health written back differs`);
+    }
+    assert.equal(await page.$eval('table.events[data-run="1"] tr .differs', (span) => span.textContent), '{"out":130}');
+    assert.match(await page.$eval('#divergence', (text) => text.textContent),
+      /^A and B part at frame 450, event \d+: answer GET_CHAR_HEALTH args\[1\]\.out: 140 in A .*; then frame 450, event \d+: request DRAW_RECT /);
+    // What the plug-in did about it: the health bar drawn narrower, about its new centre.
+    await page.click('#go-request');
+    await page.waitForFunction(() => document.querySelector('table.events[data-run="0"] tr.selected')?.dataset.native === 'DRAW_RECT', wait);
+    const drawn = await page.$$eval('table.events[data-run="0"] tr.selected .differs', (spans) => spans.map((span) => span.dataset.field));
+    assert.ok(['args[0]', 'args[2]', 'slots[0]', 'slots[2]'].every((field) => drawn.includes(field)),
+      `the bar's centre and width differ: ${drawn}`);
+    assert.deepEqual(troubles, []);
+    await page.close();
+  });
+});
