@@ -1,10 +1,9 @@
 # Sanitized builds. HALVENOR_SANITIZE instruments every target of the build
 # (plug-in, host, tests) with AddressSanitizer and UndefinedBehaviorSanitizer,
-# stopping at the first report. HALVENOR_FUZZ (clang) builds the fuzzers, with
-# libFuzzer's coverage only on the targets named by halvenor_fuzz_coverage (the
-# plug-in's code, and the scenario files the scenario fuzzer reads), or with
-# HALVENOR_FUZZ_HOST_COVERAGE on every target, the substitute host too:
-# docs/robustness.md has both measured.
+# stopping at the first report. HALVENOR_FUZZ (clang) adds libFuzzer's coverage
+# to the same targets and builds the fuzzers; halvenor_without_fuzz_coverage
+# takes it off the substitute host and the host fuzzer's harness, unless
+# HALVENOR_FUZZ_HOST_COVERAGE keeps it: docs/robustness.md has both measured.
 option(HALVENOR_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(HALVENOR_FUZZ "Build the libFuzzer target (clang; implies HALVENOR_SANITIZE)" OFF)
 option(HALVENOR_FUZZ_HOST_COVERAGE "Fuzzer coverage from the substitute host as well" OFF)
@@ -24,13 +23,13 @@ if(HALVENOR_SANITIZE)
   add_compile_definitions(HALVENOR_ASAN_FIBERS=1)
 endif()
 
-if(HALVENOR_FUZZ AND HALVENOR_FUZZ_HOST_COVERAGE)
+if(HALVENOR_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-function(halvenor_fuzz_coverage target)
+function(halvenor_without_fuzz_coverage target)
   if(HALVENOR_FUZZ AND NOT HALVENOR_FUZZ_HOST_COVERAGE)
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()
 endfunction()
 
