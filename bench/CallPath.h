@@ -53,4 +53,9 @@ extern CallArgs callArgs;
 [[gnu::noinline]] void DrawSpriteBlockByHand();
 [[gnu::noinline]] std::uint32_t IsAreaOccupiedBlockByHand();
 [[gnu::noinline]] void GetClosestCharBlockByHand();
+// By hand with the copy-back test after each call that a correct caller makes.
+[[gnu::noinline]] std::uint32_t TimeraBlockByHandTested();
+[[gnu::noinline]] void DrawRectBlockByHandTested();
+[[gnu::noinline]] void DrawSpriteBlockByHandTested();
+[[gnu::noinline]] std::uint32_t IsAreaOccupiedBlockByHandTested();
 [[gnu::noinline]] std::uint32_t IsPlayerFreeAimingAtCharBlockByHand();

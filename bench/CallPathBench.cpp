@@ -8,6 +8,7 @@
 #include "bench/Answers.h"
 #include "bench/CallPath.h"
 #include "bench/CountingAllocator.h"
+#include "sim/trace/TraceLines.h"
 
 namespace {
 
@@ -20,6 +21,33 @@ void MeasureCalls(benchmark::State& state, Block block) {
     benchmark::DoNotOptimize(block());
   }
   AllocationCount after = Allocations();
+  state.counters["calls_per_iteration"] = callsPerBlock;
+  state.counters["allocations_per_call"] =
+      benchmark::Counter(static_cast<double>(after.total - before.total) / callsPerBlock,
+                         benchmark::Counter::kAvgIterations);
+}
+
+// The same with the host recording every call and handing it to a trace
+// writer's buffer, as a run with its trace on does: once the buffer has grown
+// to a line, a call should allocate nothing more.
+template <typename Block>
+void MeasureRecordedCalls(benchmark::State& state, Block block) {
+  sim::Host& host = sim::Host::Instance();
+  PrepareHostForCalls(host);
+  sim::LineBuffer line;
+  host.recording = true;
+  host.onEvent = [&line](const sim::Event& event) {
+    line.Clear();
+    sim::AppendTraceLine(line, event);
+  };
+  block();
+  AllocationCount before = Allocations();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(block());
+  }
+  AllocationCount after = Allocations();
+  host.onEvent = nullptr;
+  host.recording = false;
   state.counters["calls_per_iteration"] = callsPerBlock;
   state.counters["allocations_per_call"] =
       benchmark::Counter(static_cast<double>(after.total - before.total) / callsPerBlock,
@@ -76,6 +104,16 @@ BENCHMARK_CAPTURE(MeasureCalls, IS_AREA_OCCUPIED_wrapper, IsAreaOccupiedBlockThr
     ->Name("IS_AREA_OCCUPIED/wrapper");
 BENCHMARK_CAPTURE(MeasureCalls, IS_AREA_OCCUPIED_by_hand, IsAreaOccupiedBlockByHand)
     ->Name("IS_AREA_OCCUPIED/by_hand");
+
+BENCHMARK_CAPTURE(MeasureRecordedCalls, TIMERA_recorded, TimeraBlockThroughWrapper)
+    ->Name("TIMERA/wrapper_recorded");
+BENCHMARK_CAPTURE(MeasureRecordedCalls, DRAW_RECT_recorded, Run<DrawRectBlockThroughWrapper>)
+    ->Name("DRAW_RECT/wrapper_recorded");
+BENCHMARK_CAPTURE(MeasureRecordedCalls, DRAW_SPRITE_recorded, Run<DrawSpriteBlockThroughWrapper>)
+    ->Name("DRAW_SPRITE/wrapper_recorded");
+BENCHMARK_CAPTURE(MeasureRecordedCalls, IS_AREA_OCCUPIED_recorded,
+                  IsAreaOccupiedBlockThroughWrapper)
+    ->Name("IS_AREA_OCCUPIED/wrapper_recorded");
 
 BENCHMARK_CAPTURE(MeasurePair, TIMERA_paired, TimeraBlockThroughWrapper, TimeraBlockByHand)
     ->Name("TIMERA/paired");

@@ -7,6 +7,7 @@
 
 #include "bench/Answers.h"
 #include "bench/CallPath.h"
+#include "bench/DemoRun.h"
 #include "bench/Frames.h"
 #include "bench/HandWrittenMarch.h"
 #include "bench/WaitingThread.h"
@@ -83,6 +84,23 @@ void CountMarches(int repeats, std::ostream& out) {
   out << "calls " << static_cast<long long>(repeats) * marchSteps << "\n";
 }
 
+// Whole runs of the demo scenario as halvenor-sim runs it, without pictures,
+// the trace on or off: their difference is what the trace costs. The first run,
+// outside the count, builds the tables a process builds once.
+void CountDemoRuns(bool trace, int repeats, std::ostream& out) {
+  DemoRun demo(trace);
+  demo.Run();
+  CALLGRIND_TOGGLE_COLLECT;
+  for (int i = 0; i < repeats; ++i) {
+    demo.Run();
+  }
+  CALLGRIND_TOGGLE_COLLECT;
+  out << "runs " << repeats << "\n";
+  if (trace) {
+    out << "lines " << static_cast<long long>(repeats) * demo.TraceLines() << "\n";
+  }
+}
+
 using Workload = std::function<void(int, std::ostream&)>;
 
 // clang-format off
@@ -96,6 +114,10 @@ const std::map<std::string_view, Workload>& Workloads() {
     {"DRAW_SPRITE/by_hand", [](int n, std::ostream& out) { CountCalls(n, DrawSpriteBlockByHand, out); }},
     {"IS_AREA_OCCUPIED/wrapper", [](int n, std::ostream& out) { CountCalls(n, IsAreaOccupiedBlockThroughWrapper, out); }},
     {"IS_AREA_OCCUPIED/by_hand", [](int n, std::ostream& out) { CountCalls(n, IsAreaOccupiedBlockByHand, out); }},
+    {"TIMERA/by_hand_tested", [](int n, std::ostream& out) { CountCalls(n, TimeraBlockByHandTested, out); }},
+    {"DRAW_RECT/by_hand_tested", [](int n, std::ostream& out) { CountCalls(n, DrawRectBlockByHandTested, out); }},
+    {"DRAW_SPRITE/by_hand_tested", [](int n, std::ostream& out) { CountCalls(n, DrawSpriteBlockByHandTested, out); }},
+    {"IS_AREA_OCCUPIED/by_hand_tested", [](int n, std::ostream& out) { CountCalls(n, IsAreaOccupiedBlockByHandTested, out); }},
     {"GET_CLOSEST_CHAR/by_hand", [](int n, std::ostream& out) { CountCalls(n, GetClosestCharBlockByHand, out); }},
     {"IS_PLAYER_FREE_AIMING_AT_CHAR/by_hand", [](int n, std::ostream& out) { CountCalls(n, IsPlayerFreeAimingAtCharBlockByHand, out); }},
     {"frame/overlay_off_idle", [](int n, std::ostream& out) { CountFrames(FrameKind::OverlayOffIdle, n, out); }},
@@ -103,6 +125,8 @@ const std::map<std::string_view, Workload>& Workloads() {
     {"frame/worst_case", [](int n, std::ostream& out) { CountFrames(FrameKind::WorstCase, n, out); }},
     {"wait/host", CountWaits},
     {"march/by_hand", CountMarches},
+    {"trace/demo_on", [](int n, std::ostream& out) { CountDemoRuns(true, n, out); }},
+    {"trace/demo_off", [](int n, std::ostream& out) { CountDemoRuns(false, n, out); }},
   };
   return workloads;
 }

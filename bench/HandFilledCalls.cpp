@@ -1,6 +1,10 @@
 // The least a caller can do: write the four header words and the used slots,
-// call the host, read slot 0. No copy-back test: none of these natives has a
-// vector result.
+// call the host, read slot 0; and the same with the copy-back test a correct
+// caller makes after every call, since the host may report vector results to
+// copy back from any call (none of these natives has one, so the copy never
+// runs).
+#include <cstring>
+
 #include "bench/CallPath.h"
 #include "bench/HandFilledRecord.h"
 #include "bench/Repeat.h"
@@ -15,13 +19,33 @@ static_assert(sim::HashNativeName("TIMERA") == timeraHash);
 static_assert(sim::HashNativeName("DRAW_RECT") == drawRectHash);
 static_assert(sim::HashNativeName("DRAW_SPRITE") == drawSpriteHash);
 
+// Out of line and never reached here: what follows the test is the test alone.
+[[gnu::noinline, gnu::cold]] void CopyBackVectors(NativeContext& context) {
+  while (context.vectorFixupCount != 0) {
+    std::uint32_t i = --context.vectorFixupCount % maxVectorFixups;
+    std::memcpy(context.vectorTargets[i], &context.vectorTemps[i], 3 * sizeof(std::uint32_t));
+  }
+}
+
+template <bool copyBackTest>
+inline void AfterCall(NativeContext& context) {
+  if constexpr (copyBackTest) {
+    if (context.vectorFixupCount != 0) {
+      CopyBackVectors(context);
+    }
+  }
+}
+
+template <bool copyBackTest>
 inline std::uint32_t Timera() {
   NativeContext context;
   FillHeader(context, 0);
   HostSpeedyInvoke(&context, timeraHash);
+  AfterCall<copyBackTest>(context);
   return context.argSlots[0];
 }
 
+template <bool copyBackTest>
 inline void DrawRect(const RectArgs& a) {
   NativeContext context;
   FillHeader(context, 8);
@@ -34,8 +58,10 @@ inline void DrawRect(const RectArgs& a) {
   context.argSlots[6] = Bits(a.blue);
   context.argSlots[7] = Bits(a.alpha);
   HostSpeedyInvoke(&context, drawRectHash);
+  AfterCall<copyBackTest>(context);
 }
 
+template <bool copyBackTest>
 inline void DrawSprite(const SpriteArgs& a) {
   NativeContext context;
   FillHeader(context, 10);
@@ -50,8 +76,10 @@ inline void DrawSprite(const SpriteArgs& a) {
   context.argSlots[8] = Bits(a.blue);
   context.argSlots[9] = Bits(a.alpha);
   HostSpeedyInvoke(&context, drawSpriteHash);
+  AfterCall<copyBackTest>(context);
 }
 
+template <bool copyBackTest>
 inline bool IsAreaOccupied(const BoxArgs& a) {
   NativeContext context;
   FillHeader(context, 11);
@@ -67,6 +95,7 @@ inline bool IsAreaOccupied(const BoxArgs& a) {
   context.argSlots[9] = 0;
   context.argSlots[10] = 0;
   HostSpeedyInvoke(&context, isAreaOccupiedHash);
+  AfterCall<copyBackTest>(context);
   return (context.argSlots[0] & 0xffu) != 0;
 }
 
@@ -97,21 +126,41 @@ inline bool IsPlayerFreeAimingAtChar(const AimArgs& a) {
 
 [[gnu::flatten]] std::uint32_t TimeraBlockByHand() {
   std::uint32_t sum = 0;
-  RepeatInline<callsPerBlock>([&] { sum += Timera(); });
+  RepeatInline<callsPerBlock>([&] { sum += Timera<false>(); });
   return sum;
 }
 
 [[gnu::flatten]] void DrawRectBlockByHand() {
-  RepeatInline<callsPerBlock>([] { DrawRect(callArgs.rect); });
+  RepeatInline<callsPerBlock>([] { DrawRect<false>(callArgs.rect); });
 }
 
 [[gnu::flatten]] void DrawSpriteBlockByHand() {
-  RepeatInline<callsPerBlock>([] { DrawSprite(callArgs.sprite); });
+  RepeatInline<callsPerBlock>([] { DrawSprite<false>(callArgs.sprite); });
 }
 
 [[gnu::flatten]] std::uint32_t IsAreaOccupiedBlockByHand() {
   std::uint32_t found = 0;
-  RepeatInline<callsPerBlock>([&] { found += IsAreaOccupied(callArgs.box) ? 1 : 0; });
+  RepeatInline<callsPerBlock>([&] { found += IsAreaOccupied<false>(callArgs.box) ? 1 : 0; });
+  return found;
+}
+
+[[gnu::flatten]] std::uint32_t TimeraBlockByHandTested() {
+  std::uint32_t sum = 0;
+  RepeatInline<callsPerBlock>([&] { sum += Timera<true>(); });
+  return sum;
+}
+
+[[gnu::flatten]] void DrawRectBlockByHandTested() {
+  RepeatInline<callsPerBlock>([] { DrawRect<true>(callArgs.rect); });
+}
+
+[[gnu::flatten]] void DrawSpriteBlockByHandTested() {
+  RepeatInline<callsPerBlock>([] { DrawSprite<true>(callArgs.sprite); });
+}
+
+[[gnu::flatten]] std::uint32_t IsAreaOccupiedBlockByHandTested() {
+  std::uint32_t found = 0;
+  RepeatInline<callsPerBlock>([&] { found += IsAreaOccupied<true>(callArgs.box) ? 1 : 0; });
   return found;
 }
 

@@ -1,32 +1,55 @@
 // The simulator on the demo scenario, as `halvenor-sim run` runs it: each
-// iteration is the whole scenario, with the trace on or off and no pictures.
+// iteration is the whole scenario, with the trace on or off and no pictures;
+// apart, and both in every iteration of one benchmark.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <string>
+#include <chrono>
 
-#include "sim/loader/PluginLoader.h"
-#include "sim/run/ScenarioRun.h"
-#include "sim/world/ScenarioFile.h"
+#include "bench/DemoRun.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 void DemoScenario(benchmark::State& state, bool trace) {
-  sim::Scenario scenario = sim::LoadScenario(fs::path(HALVENOR_SOURCE_DIR) / "scenarios/demo.toml");
-  sim::RunSettings settings;
-  settings.plugin = sim::BuiltPluginPath();
-  settings.outDir = fs::temp_directory_path() / ("halvenor-bench-" + std::to_string(::getpid()));
-  settings.frames = scenario.frames;
-  settings.trace = trace;
-  settings.pictures = false;
+  DemoRun demo(trace);
   for (auto _ : state) {
-    sim::RunScenario(scenario, settings, [](std::uint64_t) {});
+    demo.Run();
   }
-  fs::remove_all(settings.outDir);
-  state.counters["frames"] = static_cast<double>(scenario.frames);
+  state.counters["frames"] = static_cast<double>(demo.Frames());
+}
+
+// Both runs in every iteration, timed apart, in turns of which goes first, so
+// that both meet the same load on the machine and their ratio comes out of the
+// same moments.
+void DemoScenarioPaired(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  DemoRun off(false);
+  DemoRun on(true);
+  Clock::duration offTime{};
+  Clock::duration onTime{};
+  auto timed = [](DemoRun& demo, Clock::duration& total) {
+    Clock::time_point start = Clock::now();
+    demo.Run();
+    total += Clock::now() - start;
+  };
+  bool offFirst = true;
+  for (auto _ : state) {
+    if (offFirst) {
+      timed(off, offTime);
+      timed(on, onTime);
+    } else {
+      timed(on, onTime);
+      timed(off, offTime);
+    }
+    offFirst = !offFirst;
+  }
+  auto runs = static_cast<double>(state.iterations());
+  auto frames = static_cast<double>(off.Frames());
+  double offSeconds = std::chrono::duration<double>(offTime).count();
+  double onSeconds = std::chrono::duration<double>(onTime).count();
+  state.counters["frames"] = frames;
+  state.counters["trace_off_frames_per_second"] = frames * runs / offSeconds;
+  state.counters["trace_on_frames_per_second"] = frames * runs / onSeconds;
+  state.counters["on_to_off_ratio"] = offSeconds / onSeconds;
 }
 
 BENCHMARK_CAPTURE(DemoScenario, trace_off, false)
@@ -35,6 +58,10 @@ BENCHMARK_CAPTURE(DemoScenario, trace_off, false)
     ->UseRealTime();
 BENCHMARK_CAPTURE(DemoScenario, trace_on, true)
     ->Name("simulator/demo_trace_on")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(DemoScenarioPaired)
+    ->Name("simulator/demo_paired")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -23,6 +23,7 @@ count() {
 for native in TIMERA DRAW_RECT DRAW_SPRITE IS_AREA_OCCUPIED; do
   count "$native/wrapper" 200
   count "$native/by_hand" 200
+  count "$native/by_hand_tested" 200
 done
 for native in GET_CLOSEST_CHAR IS_PLAYER_FREE_AIMING_AT_CHAR; do
   count "$native/by_hand" 200
@@ -32,6 +33,8 @@ for frame in overlay_off_idle overlay_on worst_case; do
 done
 count wait/host 1000
 count march/by_hand 100
+count trace/demo_on 1
+count trace/demo_off 1
 
 "$bin/halvenor-bench-report" "$results" docs/performance.md
 echo "docs/performance.md written from $results"

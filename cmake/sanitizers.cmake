@@ -1,9 +1,12 @@
 # Sanitized builds. HALVENOR_SANITIZE instruments every target of the build
 # (plug-in, host, tests) with AddressSanitizer and UndefinedBehaviorSanitizer,
 # stopping at the first report. HALVENOR_FUZZ (clang) adds libFuzzer's coverage
-# to the same targets and builds the fuzzer.
+# to the same targets and builds the fuzzers; halvenor_without_fuzz_coverage
+# takes it off the substitute host and the host fuzzer's harness, unless
+# HALVENOR_FUZZ_HOST_COVERAGE keeps it: docs/robustness.md has both measured.
 option(HALVENOR_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(HALVENOR_FUZZ "Build the libFuzzer target (clang; implies HALVENOR_SANITIZE)" OFF)
+option(HALVENOR_FUZZ_HOST_COVERAGE "Fuzzer coverage from the substitute host as well" OFF)
 
 if(HALVENOR_FUZZ)
   set(HALVENOR_SANITIZE ON)
@@ -23,6 +26,12 @@ endif()
 if(HALVENOR_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+
+function(halvenor_without_fuzz_coverage target)
+  if(HALVENOR_FUZZ AND NOT HALVENOR_FUZZ_HOST_COVERAGE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
+endfunction()
 
 # clang links the sanitizer runtimes into executables only: a shared object
 # built with them leaves the runtime's symbols for the program to supply.

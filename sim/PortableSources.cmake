@@ -26,6 +26,9 @@ set(simWorldSources
   world/WorldNatives.cpp
   world/ScenarioFile.cpp
   world/TomlPrescan.cpp
+  trace/JsonText.cpp
+  trace/LineBuffer.cpp
+  trace/ShortestFloat.cpp
   trace/TraceHeader.cpp
   trace/TraceLines.cpp
   trace/TraceFile.cpp)

@@ -14,8 +14,10 @@ CountedRun ReadCountedRun(const std::filesystem::path& path) {
     std::istringstream fields(line);
     std::string key;
     fields >> key;
-    if (key == "calls" || key == "frames") {
+    if (key == "calls" || key == "frames" || key == "runs") {
       fields >> run.repeats;
+    } else if (key == "lines") {
+      fields >> run.lines;
     } else if (key == "check:") {
       std::getline(fields >> std::ws, run.check);
     } else if (key == "record") {
@@ -25,7 +27,7 @@ CountedRun ReadCountedRun(const std::filesystem::path& path) {
     }
   }
   if (run.repeats <= 0) {
-    throw std::runtime_error(path.string() + " names no calls or frames");
+    throw std::runtime_error(path.string() + " names no calls, frames or runs");
   }
   return run;
 }

@@ -16,6 +16,10 @@ constexpr std::string_view hostObject = "libScriptHook.so";
 constexpr std::string_view handMarchObject = "libhalvenor_hand_march.so";
 
 constexpr double callRatioLimit = 1.10;
+constexpr double testedCallerRatioLimit = 1.02;
+constexpr double traceOnRatioFloor = 0.5;
+constexpr double traceLineInstructionsLimit = 1500;
+constexpr double overlayOnHostInstructionsLimit = 5000;
 constexpr double frameBudgetLimit = 1.2;
 constexpr double fiberSpeedupFloor = 10;
 
@@ -105,13 +109,15 @@ void WriteCallPath(const MeasuredRun& measured, std::ostream& out, std::ostream&
          "is from one benchmark that runs both blocks in every iteration, in turns, so that "
          "both meet the same load on the machine, and is the time to judge by. "
          "*Caller* instructions are those of the code that fills the record and reads the "
-         "result; *with host* adds the substitute host's entry, which both sides share.\n\n"
+         "result; *with host* adds the substitute host's entry, which both sides share. "
+         "*Tested* is the record filled by hand followed by the copy-back test that a correct "
+         "caller makes after every call, as the wrapper does; the *tested caller ratio* is the "
+         "wrapper's caller instructions against it.\n\n"
          "| native | slots | wrapper ns | by hand ns | time ratio | paired time ratio | "
          "wrapper caller instr | "
-         "by hand caller instr | difference | caller ratio | wrapper instr with host | by hand "
-         "instr with "
-         "host | ratio with host | allocations per call |\n"
-         "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+         "by hand caller instr | difference | caller ratio | tested caller instr | tested caller "
+         "ratio | wrapper instr with host | by hand instr with host | ratio with host |\n"
+         "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
   for (const Native& native : measuredNatives) {
     std::string name(native.name);
     const BenchmarkFigure& wrapper = measured.timings.Of(name + "/wrapper");
@@ -121,6 +127,8 @@ void WriteCallPath(const MeasuredRun& measured, std::ostream& out, std::ostream&
     double byHandNs = byHand.nanoseconds / callsPerIteration;
     CallInstructions wrapperInstr = PerCall(Counted(measured, name + "/wrapper"));
     CallInstructions byHandInstr = PerCall(Counted(measured, name + "/by_hand"));
+    CallInstructions testedInstr = PerCall(Counted(measured, name + "/by_hand_tested"));
+    double testedRatio = wrapperInstr.caller / testedInstr.caller;
     double timeRatio = wrapperNs / byHandNs;
     double pairedRatio = measured.timings.Of(name + "/paired").counters.at("time_ratio");
     double callerRatio = wrapperInstr.caller / byHandInstr.caller;
@@ -129,18 +137,46 @@ void WriteCallPath(const MeasuredRun& measured, std::ostream& out, std::ostream&
         << Fixed(byHandNs, 1) << " | " << Fixed(timeRatio, 3) << " | " << Fixed(pairedRatio, 3)
         << " | " << Fixed(wrapperInstr.caller, 1) << " | " << Fixed(byHandInstr.caller, 1) << " | "
         << Fixed(wrapperInstr.caller - byHandInstr.caller, 1) << " | " << Fixed(callerRatio, 3)
-        << " | " << Fixed(wrapperInstr.total, 1) << " | " << Fixed(byHandInstr.total, 1) << " | "
-        << Fixed(totalRatio, 3) << " | " << Fixed(wrapper.counters.at("allocations_per_call"), 2)
-        << " |\n";
+        << " | " << Fixed(testedInstr.caller, 1) << " | " << Fixed(testedRatio, 3) << " | "
+        << Fixed(wrapperInstr.total, 1) << " | " << Fixed(byHandInstr.total, 1) << " | "
+        << Fixed(totalRatio, 3) << " |\n";
     targets << "| " << name << " through its wrapper at most " << Fixed(callRatioLimit, 2)
             << " × by hand | time, paired " << Fixed(pairedRatio, 3) << " "
             << Verdict(pairedRatio <= callRatioLimit) << " (apart " << Fixed(timeRatio, 3)
             << "); caller instructions " << Fixed(callerRatio, 3) << " "
             << Verdict(callerRatio <= callRatioLimit) << "; instructions with host "
             << Fixed(totalRatio, 3) << " " << Verdict(totalRatio <= callRatioLimit) << " |\n";
+    targets << "| " << name << " caller instructions at most " << Fixed(testedCallerRatioLimit, 2)
+            << " × by hand with the copy-back test | " << Fixed(testedRatio, 3) << " "
+            << Verdict(testedRatio <= testedCallerRatioLimit) << " |\n";
   }
-  out << "\nThe allocations per call are the substitute host's: it builds the record of the "
-         "call it receives even with recording off, and the same on both sides.\n\n";
+  out << "\n";
+}
+
+// Allocations of the whole process per call through the wrapper, which are the
+// substitute host's: the plug-in makes none.
+void WriteAllocations(const MeasuredRun& measured, std::ostream& out, std::ostream& targets) {
+  out << "## Allocations per native call\n\n"
+         "Every `operator new` of the process, per call through the wrapper: with the host's "
+         "recording off, and with it on and each call handed to a trace writer's buffer as a run "
+         "with its trace on does (the buffer grown to a line before the count starts).\n\n"
+         "| native | recording off | recording on |\n|---|---:|---:|\n";
+  double mostOff = 0;
+  double mostOn = 0;
+  for (const Native& native : measuredNatives) {
+    std::string name(native.name);
+    double off = measured.timings.Of(name + "/wrapper").counters.at("allocations_per_call");
+    double on = measured.timings.Of(name + "/wrapper_recorded").counters.at("allocations_per_call");
+    mostOff = std::max(mostOff, off);
+    mostOn = std::max(mostOn, on);
+    out << "| " << name << " | " << Fixed(off, 2) << " | " << Fixed(on, 2) << " |\n";
+  }
+  out << "\n";
+  targets << "| host: no allocation per native call with recording off | at most "
+          << Fixed(mostOff, 2) << " a call, " << Verdict(mostOff == 0) << " |\n"
+          << "| host: no allocation per native call with recording on, beyond the trace writer's "
+             "buffer | at most "
+          << Fixed(mostOn, 2) << " a call, " << Verdict(mostOn == 0) << " |\n";
 }
 
 void WriteFrames(const MeasuredRun& measured, std::ostream& out, std::ostream& targets) {
@@ -167,6 +203,12 @@ void WriteFrames(const MeasuredRun& measured, std::ostream& out, std::ostream& t
         << " | " << Fixed(total - plugin, 0) << " | "
         << Fixed(timing.counters.at("allocations_per_frame"), 1) << " | "
         << Fixed(timing.counters.at("plugin_allocations"), 0) << " |\n";
+    if (kind == "overlay_on") {
+      double host = total - plugin;
+      targets << "| host instructions in an overlay_on frame at most "
+              << Fixed(overlayOnHostInstructionsLimit, 0) << " | " << Fixed(host, 0) << ", "
+              << Verdict(host <= overlayOnHostInstructionsLimit) << " |\n";
+    }
     bool noPluginAllocation = timing.counters.at("plugin_allocations") == 0;
     targets << "| no allocation by the plug-in, " << kind << " frames | "
             << Fixed(timing.counters.at("plugin_allocations"), 0)
@@ -277,19 +319,56 @@ void WriteWait(const MeasuredRun& measured, std::ostream& out, std::ostream& tar
           << Verdict(speedup >= fiberSpeedupFloor) << " |\n";
 }
 
-void WriteSimulator(const MeasuredRun& measured, std::ostream& out) {
+void WriteSimulator(const MeasuredRun& measured, std::ostream& out, std::ostream& targets) {
   out << "## The simulator on the demo scenario\n\n"
          "Each run is the whole of `scenarios/demo.toml` as `halvenor-sim run` runs it, without "
-         "pictures.\n\n"
+         "pictures. *Apart*, each kind of run is a benchmark of its own; *in the same run*, "
+         "one benchmark runs both in every iteration, in turns, so that their ratio comes from "
+         "the same moments of the machine's load, and is the ratio to judge by.\n\n"
          "| trace | ms per run | frames | frames per second |\n|---|---:|---:|---:|\n";
   for (std::string_view trace : {"off", "on"}) {
     const BenchmarkFigure& run =
         measured.timings.Of("simulator/demo_trace_" + std::string(trace) + "/real_time");
     double frames = run.counters.at("frames");
-    out << "| " << trace << " | " << Fixed(run.nanoseconds / 1e6, 1) << " | " << Fixed(frames, 0)
-        << " | " << Fixed(frames / (run.nanoseconds / 1e9), 0) << " |\n";
+    out << "| " << trace << " apart | " << Fixed(run.nanoseconds / 1e6, 1) << " | "
+        << Fixed(frames, 0) << " | " << Fixed(frames / (run.nanoseconds / 1e9), 0) << " |\n";
   }
-  out << "\n";
+  const BenchmarkFigure& paired = measured.timings.Of("simulator/demo_paired/real_time");
+  double offRate = paired.counters.at("trace_off_frames_per_second");
+  double onRate = paired.counters.at("trace_on_frames_per_second");
+  double ratio = paired.counters.at("on_to_off_ratio");
+  double frames = paired.counters.at("frames");
+  out << "| off in the same run | " << Fixed(frames / offRate * 1e3, 1) << " | " << Fixed(frames, 0)
+      << " | " << Fixed(offRate, 0) << " |\n"
+      << "| on in the same run | " << Fixed(frames / onRate * 1e3, 1) << " | " << Fixed(frames, 0)
+      << " | " << Fixed(onRate, 0) << " |\n\n"
+      << "With the trace on, the demo runs at " << Fixed(ratio, 3)
+      << " × its frames per second with the trace off, measured in the same run.\n\n";
+  targets << "| demo frames per second with the trace on at least " << Fixed(traceOnRatioFloor, 1)
+          << " × with it off, in the same run | " << Fixed(ratio, 3) << " ×, "
+          << Verdict(ratio >= traceOnRatioFloor) << " |\n";
+
+  // What the trace costs, in instructions: the demo with it, less the demo without.
+  const CountedWorkload& on = Counted(measured, "trace/demo_on");
+  const CountedWorkload& off = Counted(measured, "trace/demo_off");
+  if (on.run.lines <= 0) {
+    throw std::runtime_error("trace/demo_on names no trace lines");
+  }
+  double onPerRun = static_cast<double>(on.profile.total) / static_cast<double>(on.run.repeats);
+  double offPerRun = static_cast<double>(off.profile.total) / static_cast<double>(off.run.repeats);
+  double linesPerRun = static_cast<double>(on.run.lines) / static_cast<double>(on.run.repeats);
+  double perLine = (onPerRun - offPerRun) / linesPerRun;
+  out << "### Instructions per trace line\n\n"
+         "Callgrind over whole demo runs, trace on and off; their difference, spread over the "
+         "lines the trace has, is what writing a line costs: encoding it, buffering it and "
+         "handing the buffer to the file.\n\n"
+         "| instr per run, trace off | instr per run, trace on | lines per run | instr per line "
+         "|\n|---:|---:|---:|---:|\n"
+      << "| " << Fixed(offPerRun, 0) << " | " << Fixed(onPerRun, 0) << " | "
+      << Fixed(linesPerRun, 0) << " | " << Fixed(perLine, 0) << " |\n\n";
+  targets << "| instructions per trace line at most " << Fixed(traceLineInstructionsLimit, 0)
+          << " | " << Fixed(perLine, 0) << ", " << Verdict(perLine <= traceLineInstructionsLimit)
+          << " |\n";
 }
 
 }  // namespace
@@ -304,9 +383,10 @@ std::string WritePerformanceTables(const MeasuredRun& measured) {
          "with the load; the "
          "instruction counts (callgrind) do not, and are the figures to compare.\n\n";
   WriteCallPath(measured, out, targets);
+  WriteAllocations(measured, out, targets);
   WriteFrames(measured, out, targets);
   WriteWait(measured, out, targets);
-  WriteSimulator(measured, out);
+  WriteSimulator(measured, out, targets);
   out << "## Targets\n\n| target | measured |\n|---|---|\n" << targets.str() << "\n";
   return out.str();
 }

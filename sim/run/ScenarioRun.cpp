@@ -37,24 +37,41 @@ struct InPlugin {
   InPlugin& operator=(const InPlugin&) = delete;
 };
 
-void Count(const Event& event, RunSummary& summary) {
-  const auto* call = std::get_if<NativeEvent>(&event);
-  if (call == nullptr) {
-    return;
+// Calls by the native's place in the catalogue while the run goes, by name in
+// the summary at its end.
+class CallCounts {
+ public:
+  void Count(const Event& event, RunSummary& summary) {
+    const auto* call = std::get_if<NativeEvent>(&event);
+    if (call == nullptr) {
+      return;
+    }
+    guard::NoteNative(call->info, call->hash);
+    if (call->info == nullptr) {
+      ++summary.unknownHashes[call->hash];
+    } else {
+      ++byNative_[call->info->index];
+    }
+    summary.errors += call->error.empty() ? 0 : 1;
   }
-  guard::NoteNative(call->info, call->hash);
-  if (call->info == nullptr) {
-    ++summary.unknownHashes[call->hash];
-  } else {
-    ++summary.nativesByName[std::string(call->info->name)];
+
+  void ByName(RunSummary& summary) const {
+    for (std::size_t index = 0; index < byNative_.size(); ++index) {
+      if (byNative_[index] != 0) {
+        summary.nativesByName[std::string(NativeCatalogue()[index].name)] = byNative_[index];
+      }
+    }
   }
-  summary.errors += call->error.empty() ? 0 : 1;
-}
+
+ private:
+  std::vector<std::uint64_t> byNative_ = std::vector<std::uint64_t>(NativeCatalogue().size());
+};
 
 void Record(const FrameSnapshot& snapshot, std::optional<TraceFile>& trace,
             std::optional<PictureWriter>& pictures) {
   if (trace) {
-    trace->WriteLine(TraceLine(snapshot));
+    AppendTraceLine(trace->Lines(), snapshot);
+    trace->EndLine();
     trace->EndOfTraceFrame();
     trace->Check();
   }
@@ -107,10 +124,12 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
   // Outlives the files in it.
   std::optional<OutputFolder> output;
   std::optional<TraceFile> trace;
+  CallCounts counts;
   host.onEvent = [&](const Event& event) {
-    Count(event, summary);
+    counts.Count(event, summary);
     if (trace && window.Contains(EventFrame(event))) {
-      trace->WriteLine(TraceLine(event));
+      AppendTraceLine(trace->Lines(), event);
+      trace->EndLine();
     }
   };
   // Declared after the trace: unloading may still run the plug-in and record.
@@ -163,6 +182,7 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
     trace->Commit();
   }
   output->Commit();
+  counts.ByName(summary);
   summary.wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return summary;

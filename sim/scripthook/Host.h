@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "sim/scripthook/Events.h"
@@ -30,7 +29,11 @@ struct ThreadLifecycle {
 
 class Host {
  public:
-  static Host& Instance();
+  // Inline, so that each entry of the host reaches it without a call.
+  static Host& Instance() {
+    static Host host;
+    return host;
+  }
   // Both beside the scheduler, where Thread is complete.
   Host();
   ~Host();
@@ -58,12 +61,17 @@ class Host {
   void FinishThreads();
   std::uint64_t Frame() const { return frame_; }
 
-  // Keeps an event of the run, or hands it to onEvent when that is set.
-  void Record(Event event);
+  // Keeps a copy of an event of the run, or hands it to onEvent when that is set.
+  void Record(const Event& event) {
+    if (recording) {
+      Keep(event);
+    }
+  }
 
   bool recording = true;
   std::vector<Event> events;
-  // Called with each event before it is stored, when set (and recording is on).
+  // Called with each event instead of storing it, when set (and recording is
+  // on). A native call's event is the host's own, reused by the next call.
   std::function<void(const Event&)> onEvent;
 
   const ThreadLifecycle& Lifecycle() const { return lifecycle_; }
@@ -79,23 +87,34 @@ class Host {
   bool IsAlive(ScriptThread* thread);
   // Whether IsThreadAlive has answered false to a thread: natives called after
   // that are recorded as errors and not run.
-  bool AnsweredDead() const;
-  // Runs the thread body until its next Wait, or until it returns.
-  void Resume(ScriptThread* thread, const std::function<void()>& body);
+  bool AnsweredDead() const { return threadsAnsweredDead_ != 0; }
+  // Runs the thread body, body(thread), until its next Wait, or until it returns.
+  void Resume(ScriptThread* thread, void (*body)(ScriptThread*));
   // A host whose bodies run on fibers of another library hears that one returned.
   void OnReturned(ScriptThread* thread);
 
  private:
   struct Thread;
 
+  void Keep(const Event& event);
   Thread& Find(ScriptThread* thread) const;
+  // Drops the thread from the book, once it is destroyed.
+  void Forget(ScriptThread* thread);
   void SwitchToBody(Thread& record);
+  NativeEvent& CallAsMade(const NativeContext& context, std::uint32_t hash, const NativeInfo* info,
+                          std::uint32_t filled);
+  // Records the call, when there is a record, as not run for `error`.
+  void Refuse(NativeEvent* call, std::string error);
 
-  std::unordered_map<std::uint32_t, NativeHandler> handlers_;
+  // By the native's place in the catalogue.
+  std::vector<NativeHandler> handlers_;
+  // The call being made: its slots and texts keep their storage from call to call.
+  Event call_{NativeEvent{}};
   std::array<std::int16_t, 256> keyStates_{};
   std::map<ScriptThread*, std::unique_ptr<Thread>> threads_;
   std::vector<ScriptThread*> registered_;
   ThreadLifecycle lifecycle_;
+  int threadsAnsweredDead_ = 0;
   std::uint64_t frame_ = 0;
 };
 

@@ -13,7 +13,7 @@ ScriptThread::~ScriptThread() {
 }
 
 void ScriptThread::RunTick() {
-  Host::Instance().Resume(this, [this] { RunOverlayLoop(); });
+  Host::Instance().Resume(this, [](ScriptThread* thread) { thread->RunOverlayLoop(); });
 }
 void ScriptThread::OnStart() {}
 void ScriptThread::OnKill() {}

@@ -1,42 +1,29 @@
 #include "sim/scripthook/NativeCall.h"
 
-#include <bit>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace sim {
 
-std::uint32_t NativeCall::Word(std::uint32_t slot) const {
-  if (slot >= ArgCount()) {
-    throw std::out_of_range("slot " + std::to_string(slot) + " was not filled");
-  }
-  return event_.slots[slot].word;
+std::string_view TextAt(std::uint32_t address) {
+  const char* text = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(address));
+  return text == nullptr ? std::string_view() : std::string_view(text, strnlen(text, maxTextBytes));
 }
 
-float NativeCall::Float(std::uint32_t slot) const {
-  return std::bit_cast<float>(Word(slot));
-}
-
-const std::string& NativeCall::Text(std::uint32_t slot) const {
-  Word(slot);
-  return event_.slots[slot].text;
+void NativeCall::ThrowUnfilled(std::uint32_t slot) {
+  throw std::out_of_range("slot " + std::to_string(slot) + " was not filled");
 }
 
 void NativeCall::Write(std::uint32_t slot, std::uint32_t word) {
   std::uint32_t address = Word(slot);
-  if (event_.info == nullptr || !IsOut(event_.info->args[slot])) {
+  if (!IsOut(info_.args[slot])) {
     throw std::logic_error("slot " + std::to_string(slot) + " is not an out-argument");
   }
   std::memcpy(reinterpret_cast<void*>(static_cast<std::uintptr_t>(address)), &word, sizeof word);
-  event_.slots[slot].written = word;
-}
-
-void NativeCall::WriteInt(std::uint32_t slot, std::int32_t value) {
-  Write(slot, static_cast<std::uint32_t>(value));
-}
-
-void NativeCall::WriteFloat(std::uint32_t slot, float value) {
-  Write(slot, std::bit_cast<std::uint32_t>(value));
+  if (record_ != nullptr) {
+    record_->slots[slot].written = word;
+  }
 }
 
 void NativeCall::ReturnBool(bool value) {

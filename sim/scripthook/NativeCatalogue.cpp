@@ -1,12 +1,9 @@
 #include "sim/scripthook/NativeCatalogue.h"
 
-#include <unordered_map>
+#include <array>
+#include <stdexcept>
 
 namespace sim {
-
-bool IsOut(ArgKind kind) {
-  return kind == ArgKind::OutInt || kind == ArgKind::OutFloat || kind == ArgKind::OutHandle;
-}
 
 namespace {
 
@@ -64,23 +61,59 @@ std::vector<NativeInfo> BuildCatalogue() {
 }
 // clang-format on
 
-}  // namespace
-
-const std::vector<NativeInfo>& NativeCatalogue() {
-  static const std::vector<NativeInfo> catalogue = BuildCatalogue();
+std::vector<NativeInfo> IndexedCatalogue() {
+  std::vector<NativeInfo> catalogue = BuildCatalogue();
+  for (std::size_t index = 0; index < catalogue.size(); ++index) {
+    catalogue[index].index = index;
+  }
   return catalogue;
 }
 
-const NativeInfo* FindNative(std::uint32_t hash) {
-  static const std::unordered_map<std::uint32_t, const NativeInfo*> byHash = [] {
-    std::unordered_map<std::uint32_t, const NativeInfo*> map;
-    for (const NativeInfo& info : NativeCatalogue()) {
-      map.emplace(info.hash, &info);
+}  // namespace
+
+const std::vector<NativeInfo>& NativeCatalogue() {
+  static const std::vector<NativeInfo> catalogue = IndexedCatalogue();
+  return catalogue;
+}
+
+namespace {
+
+// Open addressing in a table of several times the catalogue's size, indexed by
+// the top bits of the hash times a Fibonacci constant: a native is found, or an
+// empty entry, within a probe or two.
+constexpr int hashTableBits = 8;
+constexpr std::size_t hashTableMask = (std::size_t{1} << hashTableBits) - 1;
+using HashTable = std::array<const NativeInfo*, std::size_t{1} << hashTableBits>;
+
+std::size_t HashTableStart(std::uint32_t hash) {
+  return (hash * 2654435761u) >> (32 - hashTableBits);
+}
+
+HashTable BuildHashTable() {
+  HashTable table{};
+  if (2 * NativeCatalogue().size() > table.size()) {
+    throw std::logic_error("the natives' hash table is too small for the catalogue");
+  }
+  for (const NativeInfo& info : NativeCatalogue()) {
+    std::size_t at = HashTableStart(info.hash);
+    while (table[at] != nullptr) {
+      at = (at + 1) & hashTableMask;
     }
-    return map;
-  }();
-  auto found = byHash.find(hash);
-  return found == byHash.end() ? nullptr : found->second;
+    table[at] = &info;
+  }
+  return table;
+}
+
+}  // namespace
+
+const NativeInfo* FindNative(std::uint32_t hash) {
+  static const HashTable table = BuildHashTable();
+  for (std::size_t at = HashTableStart(hash); table[at] != nullptr; at = (at + 1) & hashTableMask) {
+    if (table[at]->hash == hash) {
+      return table[at];
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace sim

@@ -21,13 +21,16 @@ enum class ArgKind : std::uint8_t {
 };
 enum class ResultKind : std::uint8_t { None, Int, Uint, Bool, Handle };
 
-bool IsOut(ArgKind kind);
+constexpr bool IsOut(ArgKind kind) {
+  return kind == ArgKind::OutInt || kind == ArgKind::OutFloat || kind == ArgKind::OutHandle;
+}
 
 struct NativeInfo {
   std::string_view name;  // upper case, as the game's documentation writes it
   std::uint32_t hash;
   std::vector<ArgKind> args;
   ResultKind result;
+  std::size_t index = 0;  // its place in the catalogue, for tables kept beside it
 };
 
 // Jenkins one-at-a-time over the lower-case name: the game's native hash.

@@ -1,12 +1,11 @@
 // The substitute host's script threads on Boost.Context fibers: each thread
 // body runs on a fiber of its own and Wait switches back to the host.
 #include <boost/context/fiber.hpp>
-#include <boost/context/fixedsize_stack.hpp>
-#include <cstring>
 
 #include "host/ScriptHook.h"
 #include "sim/scripthook/FiberSwitchNotes.h"
 #include "sim/scripthook/HostThread.h"
+#include "sim/scripthook/StackPool-linux.h"
 
 namespace sim {
 
@@ -24,28 +23,19 @@ void ThreadFiberDeleter::operator()(ThreadFiber* fiber) const {
 
 namespace {
 
-constexpr std::size_t threadStackBytes = 1 << 20;
 // How many ticks a thread told to end may take to leave its body.
 constexpr int ticksToReturn = 1000;
 
-// A byte no plug-in writes on purpose: a new thread's stack is filled with it,
-// so that a local read before it is written shows up in the calls it makes
-// instead of reading as a lucky zero.
-constexpr unsigned char unwrittenStackByte = 0xcd;
-
-// The fiber's stack, filled with the pattern, its bounds noted for the sanitizer.
+// The fiber's stack, from the pool, its bounds noted for the sanitizer.
 struct PatternedStack {
-  ctx::fixedsize_stack stack{threadStackBytes};
   FiberSwitchNotes* notes;
 
   ctx::stack_context allocate() {
-    ctx::stack_context context = stack.allocate();
-    char* bottom = static_cast<char*>(context.sp) - context.size;
-    std::memset(bottom, unwrittenStackByte, context.size);
-    notes->SetBodyStack(bottom, context.size);
-    return context;
+    ctx::stack_context stack = StackPool::Instance().Take();
+    notes->SetBodyStack(static_cast<char*>(stack.sp) - stack.size, stack.size);
+    return stack;
   }
-  void deallocate(ctx::stack_context& context) noexcept { stack.deallocate(context); }
+  void deallocate(ctx::stack_context& stack) noexcept { StackPool::Instance().Give(stack); }
 };
 
 // The host's scheduler calls the protected RunTick through the base class.
@@ -56,16 +46,19 @@ struct ThreadAccess : ScriptThread {
 // Boost.Context 1.74 enters an i386 fiber with its stack 8 bytes off the 16-byte
 // alignment the SysV ABI promises, and code built for SSE then faults on its
 // aligned spills: the body starts on a realigned frame.
-__attribute__((noinline, force_align_arg_pointer)) void RunAligned(
-    const std::function<void()>& body) {
-  body();
+__attribute__((noinline, force_align_arg_pointer)) void RunAligned(void (*body)(ScriptThread*),
+                                                                   ScriptThread* thread) {
+  body(thread);
 }
 
 }  // namespace
 
+// The threads registered when the frame begins, in order, read by place: a
+// thread destroyed in a tick shortens the list, and the frame stops within it.
 void Host::RunFrame() {
-  std::vector<ScriptThread*> threads = registered_;
-  for (ScriptThread* thread : threads) {
+  for (std::size_t at = 0, count = registered_.size(); at < count && at < registered_.size();
+       ++at) {
+    ScriptThread* thread = registered_[at];
     if (!Find(thread).returned) {
       ThreadAccess::Tick(thread);
     }
@@ -80,9 +73,7 @@ void Host::OnDestroyed(ScriptThread* thread) {
   for (int tick = 0; record.started && !record.returned && tick < ticksToReturn; ++tick) {
     SwitchToBody(record);
   }
-  std::erase(registered_, thread);
-  threads_.erase(thread);
-  ++lifecycle_.destroyed;
+  Forget(thread);
 }
 
 void Host::OnWait(ScriptThread* thread, std::uint32_t milliseconds) {
@@ -96,7 +87,7 @@ void Host::OnWait(ScriptThread* thread, std::uint32_t milliseconds) {
   }
 }
 
-void Host::Resume(ScriptThread* thread, const std::function<void()>& body) {
+void Host::Resume(ScriptThread* thread, void (*body)(ScriptThread*)) {
   Thread& record = Find(thread);
   if (record.returned) {
     return;
@@ -106,10 +97,10 @@ void Host::Resume(ScriptThread* thread, const std::function<void()>& body) {
     record.fiber.reset(new ThreadFiber);
     ThreadFiber& fiber = *record.fiber;
     fiber.body = ctx::fiber(std::allocator_arg, PatternedStack{.notes = &fiber.notes},
-                            [&record, &fiber, body](ctx::fiber&& caller) {
+                            [&record, &fiber, body, thread](ctx::fiber&& caller) {
                               fiber.notes.BodyStarted();
                               fiber.caller = std::move(caller);
-                              RunAligned(body);
+                              RunAligned(body, thread);
                               record.returned = true;
                               fiber.notes.BodyEnding();
                               return std::move(fiber.caller);

@@ -40,8 +40,9 @@ void Host::RunFrame() {
   if (!SetKeyboardState(keyboard.data())) {
     throw std::runtime_error("SetKeyboardState failed");
   }
-  std::vector<ScriptThread*> threads = registered_;
-  for (ScriptThread* thread : threads) {
+  for (std::size_t at = 0, count = registered_.size(); at < count && at < registered_.size();
+       ++at) {
+    ScriptThread* thread = registered_[at];
     if (!Find(thread).returned) {
       CallSlot(thread, runTickSlot);
     }
@@ -50,10 +51,7 @@ void Host::RunFrame() {
 }
 
 void Host::OnDestroyed(ScriptThread* thread) {
-  Find(thread);
-  std::erase(registered_, thread);
-  threads_.erase(thread);
-  ++lifecycle_.destroyed;
+  Forget(thread);
 }
 
 void Host::OnWait(ScriptThread* thread, std::uint32_t milliseconds) {

@@ -61,15 +61,20 @@ void Host::OnRegistered(ScriptThread* thread) {
   ++lifecycle_.registered;
 }
 
-bool Host::IsAlive(ScriptThread* thread) {
-  Thread& record = Find(thread);
-  record.answeredDead = record.answeredDead || !record.alive;
-  return record.alive;
+void Host::Forget(ScriptThread* thread) {
+  threadsAnsweredDead_ -= Find(thread).answeredDead ? 1 : 0;
+  std::erase(registered_, thread);
+  threads_.erase(thread);
+  ++lifecycle_.destroyed;
 }
 
-bool Host::AnsweredDead() const {
-  return std::any_of(threads_.begin(), threads_.end(),
-                     [](const auto& entry) { return entry.second->answeredDead; });
+bool Host::IsAlive(ScriptThread* thread) {
+  Thread& record = Find(thread);
+  if (!record.alive && !record.answeredDead) {
+    record.answeredDead = true;
+    ++threadsAnsweredDead_;
+  }
+  return record.alive;
 }
 
 }  // namespace sim

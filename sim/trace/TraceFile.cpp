@@ -7,6 +7,13 @@
 
 namespace sim {
 
+namespace {
+
+// Lines are written out once this much has gathered.
+constexpr std::size_t writeBlockBytes = std::size_t{1} << 20;
+
+}  // namespace
+
 TraceFile::TraceFile(std::filesystem::path path, bool compressed)
     : path_(std::move(path)), temporary_(TemporaryPath(path_)) {
   // Before the file exists: a build that cannot compress leaves nothing behind.
@@ -21,6 +28,8 @@ TraceFile::TraceFile(std::filesystem::path path, bool compressed)
   // A trace of an earlier run must not pass for this run's.
   std::error_code ignored;
   std::filesystem::remove(path_, ignored);
+  // Room for a block and the line that fills it, made once.
+  lines_.Room(writeBlockBytes + writeBlockBytes / 4);
 }
 
 TraceFile::~TraceFile() {
@@ -31,21 +40,39 @@ TraceFile::~TraceFile() {
   }
 }
 
-void TraceFile::WriteLine(const std::string& line) {
-  if (zstd_) {
-    zstd_->Write(line);
-    zstd_->Write("\n");
-  } else {
-    out_ << line << '\n';
-  }
-  if (!out_ && writeError_ == 0) {
-    writeError_ = errno != 0 ? errno : EIO;
+void TraceFile::EndLine() {
+  char* end = lines_.Room(1);
+  *end++ = '\n';
+  lines_.Written(end);
+  if (lines_.Size() >= writeBlockBytes) {
+    WriteBuffered();
   }
 }
 
+void TraceFile::WriteLine(std::string_view line) {
+  lines_.Append(line);
+  EndLine();
+}
+
+// A compressed trace takes what is buffered at each trace frame's end, so that
+// its zstd frames can end there.
 void TraceFile::EndOfTraceFrame() {
   if (zstd_) {
+    WriteBuffered();
     zstd_->EndOfTraceFrame();
+  }
+}
+
+void TraceFile::WriteBuffered() {
+  std::string_view buffered = lines_.View();
+  if (zstd_) {
+    zstd_->Write(buffered);
+  } else {
+    out_.write(buffered.data(), static_cast<std::streamsize>(buffered.size()));
+  }
+  lines_.Clear();
+  if (!out_ && writeError_ == 0) {
+    writeError_ = errno != 0 ? errno : EIO;
   }
 }
 
@@ -57,6 +84,7 @@ void TraceFile::Check() const {
 }
 
 void TraceFile::Commit() {
+  WriteBuffered();
   if (zstd_) {
     zstd_->Finish();
   }

@@ -1,12 +1,15 @@
 // The trace on disk: written under a temporary name and renamed to its own
 // only when the run is complete, so that a broken run leaves no trace behind.
+// Lines gather in a buffer and go to the file, or to its compression, in large
+// blocks.
 #pragma once
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <string>
+#include <string_view>
 
+#include "sim/trace/LineBuffer.h"
 #include "sim/trace/ZstdFrames.h"
 
 namespace sim {
@@ -21,24 +24,31 @@ class TraceFile {
   TraceFile(const TraceFile&) = delete;
   TraceFile& operator=(const TraceFile&) = delete;
 
-  // Never throws, since the host records from inside the plug-in's thread: the
-  // first failure is kept for Check and Commit.
-  void WriteLine(const std::string& line);
+  // A line is appended to Lines() (AppendTraceLine) and ended with EndLine.
+  // Neither throws for a failed write, since the host records from inside the
+  // plug-in's thread: the first failure is kept for Check and Commit.
+  LineBuffer& Lines() { return lines_; }
+  void EndLine();
+  void WriteLine(std::string_view line);
   // Called after each trace frame's last line: where a compressed trace may
   // start a new zstd frame.
   void EndOfTraceFrame();
   // Throws std::runtime_error with the system's reason once a write has failed.
   void Check() const;
-  // Closes the file and gives it its name; throws std::runtime_error on failure.
+  // Writes what is buffered, closes the file and gives it its name; throws
+  // std::runtime_error on failure.
   void Commit();
 
   static std::filesystem::path TemporaryPath(const std::filesystem::path& path);
 
  private:
+  void WriteBuffered();
+
   std::filesystem::path path_;
   std::filesystem::path temporary_;
   std::ofstream out_;
   std::unique_ptr<ZstdFrames> zstd_;
+  LineBuffer lines_;
   int writeError_ = 0;
   bool committed_ = false;
 };

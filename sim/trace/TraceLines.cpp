@@ -1,193 +1,245 @@
 #include "sim/trace/TraceLines.h"
 
+#include <algorithm>
 #include <bit>
-#include <charconv>
-#include <cmath>
-#include <nlohmann/json.hpp>
+#include <cstring>
+#include <vector>
 
-#include "sim/trace/HexWord.h"
+#include "sim/trace/JsonText.h"
 
 namespace sim {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+// A name of the catalogue, escaped, and a hash word.
+constexpr std::size_t maxNameAndHashBytes = 256;
 
-// Floats are kept as the double of the same value, which the dump writes back as float.
-Json FloatJson(float value) {
-  return Json(double{value});
+// Room for a native line: its fixed text, each slot's two entries and every
+// string it may hold, escaped.
+std::size_t MaxLineBytes(const NativeEvent& call) {
+  constexpr std::size_t fixedText = 256;
+  constexpr std::size_t perSlot = 64;
+  std::size_t bytes =
+      fixedText + perSlot * call.slots.size() + MaxJsonStringChars(call.error.size());
+  if (call.info != nullptr) {
+    bytes += MaxJsonStringChars(call.info->name.size());
+  }
+  for (const SlotRecord& slot : call.slots) {
+    bytes += MaxJsonStringChars(slot.text.size());
+  }
+  return bytes;
 }
 
-Json FloatJson(std::uint32_t word) {
-  return FloatJson(std::bit_cast<float>(word));
+std::size_t MaxLineBytes(const FrameSnapshot& snapshot) {
+  constexpr std::size_t fixedText = 640;
+  return fixedText + (snapshot.filter ? MaxJsonStringChars(snapshot.filter->size()) : 0);
 }
 
-Json Triple(const Vec3& value) {
-  return Json::array({FloatJson(value.x), FloatJson(value.y), FloatJson(value.z)});
+char* PutFrame(char* out, std::uint64_t frame) {
+  return PutUnsigned(Put(out, "{\"frame\":"), frame);
 }
 
-Json WordAs(ArgKind kind, std::uint32_t word) {
+char* PutTriple(char* out, const Vec3& value) {
+  *out++ = '[';
+  out = PutFloat(out, value.x);
+  *out++ = ',';
+  out = PutFloat(out, value.y);
+  *out++ = ',';
+  out = PutFloat(out, value.z);
+  *out++ = ']';
+  return out;
+}
+
+char* PutWordAs(char* out, ArgKind kind, std::uint32_t word) {
   switch (kind) {
     case ArgKind::Int:
     case ArgKind::OutInt:
-      return Json(static_cast<std::int32_t>(word));
+      return PutInt(out, static_cast<std::int32_t>(word));
     case ArgKind::Float:
     case ArgKind::OutFloat:
-      return FloatJson(word);
+      return PutFloat(out, std::bit_cast<float>(word));
     case ArgKind::Bool:
-      return Json((word & 0xffu) != 0);
+      return PutBool(out, (word & 0xffu) != 0);
     case ArgKind::Uint:
     case ArgKind::Handle:
     case ArgKind::OutHandle:
     case ArgKind::Text:
       break;
   }
-  return Json(word);
+  return PutUnsigned(out, word);
 }
 
-Json SlotJson(const NativeInfo* info, std::size_t slot, const SlotRecord& record) {
-  if (info != nullptr && slot < info->args.size()) {
-    if (info->args[slot] == ArgKind::Text) {
-      return "text";
-    }
-    if (IsOut(info->args[slot])) {
-      return "out";
-    }
-  }
-  return HexWord(record.word);
-}
-
-Json ArgJson(const NativeInfo& info, std::size_t slot, const SlotRecord& record) {
-  if (slot >= info.args.size()) {
-    return Json(record.word);
-  }
-  ArgKind kind = info.args[slot];
+// A slot as the plug-in filled it: its word, or what it pointed at.
+char* PutSlot(char* out, ArgKind kind, std::uint32_t word) {
   if (kind == ArgKind::Text) {
-    return record.text;
+    return Put(out, "\"text\"");
   }
   if (IsOut(kind)) {
-    return Json{{"out", record.written ? WordAs(kind, *record.written) : Json(nullptr)}};
+    return Put(out, "\"out\"");
   }
-  return WordAs(kind, record.word);
+  return PutHexWord(out, word);
 }
 
-Json ResultJson(const NativeEvent& call) {
+// A slot decoded by the native's signature.
+char* PutArg(char* out, ArgKind kind, const SlotRecord& record) {
+  if (kind == ArgKind::Text) {
+    return PutString(out, record.text);
+  }
+  if (IsOut(kind)) {
+    out = Put(out, "{\"out\":");
+    out = record.written ? PutWordAs(out, kind, *record.written) : Put(out, "null");
+    *out++ = '}';
+    return out;
+  }
+  return PutWordAs(out, kind, record.word);
+}
+
+char* PutResult(char* out, const NativeEvent& call) {
   if (call.info == nullptr || !call.result) {
-    return nullptr;
+    return Put(out, "null");
   }
   std::uint32_t word = *call.result;
   switch (call.info->result) {
     case ResultKind::Int:
-      return static_cast<std::int32_t>(word);
+      return PutInt(out, static_cast<std::int32_t>(word));
     case ResultKind::Bool:
-      return (word & 0xffu) != 0;
+      return PutBool(out, (word & 0xffu) != 0);
     case ResultKind::Uint:
     case ResultKind::Handle:
-      return word;
+      return PutUnsigned(out, word);
     case ResultKind::None:
       break;
   }
-  return nullptr;
+  return Put(out, "null");
 }
 
-Json NativeJson(const NativeEvent& call) {
-  Json line{{"frame", call.frame}, {"event", "native"}};
-  line["name"] = call.info != nullptr ? Json(std::string(call.info->name)) : Json(nullptr);
-  line["hash"] = HexWord(call.hash);
-  Json slots = Json::array();
-  Json args = call.info != nullptr ? Json::array() : Json(nullptr);
-  for (std::size_t slot = 0; slot < call.slots.size(); ++slot) {
-    slots.push_back(SlotJson(call.info, slot, call.slots[slot]));
-    if (call.info != nullptr) {
-      args.push_back(ArgJson(*call.info, slot, call.slots[slot]));
+char* PutNameAndHash(char* out, const NativeInfo* info, std::uint32_t hash) {
+  out = info != nullptr ? PutString(out, info->name) : Put(out, "null");
+  return PutHexWord(Put(out, ",\"hash\":"), hash);
+}
+
+// Each native's name and hash as a line writes them, made once.
+const std::vector<std::string>& NamesAndHashes() {
+  static const std::vector<std::string> texts = [] {
+    std::vector<std::string> made;
+    for (const NativeInfo& info : NativeCatalogue()) {
+      LineBuffer text;
+      text.Written(PutNameAndHash(text.Room(maxNameAndHashBytes), &info, info.hash));
+      made.emplace_back(text.View());
     }
-  }
-  line["slots"] = std::move(slots);
-  line["args"] = std::move(args);
-  line["result"] = ResultJson(call);
-  if (!call.error.empty()) {
-    line["error"] = call.error;
-  }
-  return line;
+    return made;
+  }();
+  return texts;
 }
 
-Json EventJson(const Event& event) {
-  if (const auto* call = std::get_if<NativeEvent>(&event)) {
-    return NativeJson(*call);
-  }
-  if (const auto* key = std::get_if<KeyEvent>(&event)) {
-    return Json{
-        {"frame", key->frame}, {"event", "key"}, {"code", key->code}, {"down", key->Down()}};
-  }
-  const auto& wait = std::get<WaitEvent>(event);
-  return Json{{"frame", wait.frame}, {"event", "wait"}, {"ms", wait.milliseconds}};
-}
-
-std::string Text(const Json& string) {
-  return string.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-// nlohmann's own dump would write the doubles' digits; this writes the floats'.
-void Dump(const Json& value, std::string& out) {
-  if (value.is_object()) {
-    out += '{';
-    bool first = true;
-    for (const auto& [key, member] : value.items()) {
-      out += first ? "" : ",";
-      first = false;
-      out += Text(Json(key));
-      out += ':';
-      Dump(member, out);
-    }
-    out += '}';
-  } else if (value.is_array()) {
-    out += '[';
-    for (std::size_t i = 0; i < value.size(); ++i) {
-      out += i == 0 ? "" : ",";
-      Dump(value[i], out);
-    }
-    out += ']';
-  } else if (value.is_number_float()) {
-    float number = static_cast<float>(value.get<double>());
-    out += std::isfinite(number) ? ShortestFloat(number) : Text(Json(ShortestFloat(number)));
+// Lists are written with a comma after every entry, the last one then taken
+// back by the closing bracket. The call's fields are read into locals once: the
+// writes through `out` could alias them.
+char* PutNative(char* out, const NativeEvent& call) {
+  const NativeInfo* info = call.info;
+  const SlotRecord* records = call.slots.data();
+  std::size_t slots = call.slots.size();
+  const ArgKind* kinds = info != nullptr ? info->args.data() : nullptr;
+  std::size_t decoded = info != nullptr ? std::min(slots, info->args.size()) : 0;
+  out = Put(PutFrame(out, call.frame), ",\"event\":\"native\",\"name\":");
+  if (info != nullptr && call.hash == info->hash) {
+    const std::string& text = NamesAndHashes()[info->index];
+    std::memcpy(out, text.data(), text.size());
+    out += text.size();
   } else {
-    out += Text(value);
+    out = PutNameAndHash(out, info, call.hash);
   }
+  out = Put(out, ",\"slots\":[");
+  for (std::size_t slot = 0; slot < slots; ++slot) {
+    out = slot < decoded ? PutSlot(out, kinds[slot], records[slot].word)
+                         : PutHexWord(out, records[slot].word);
+    *out++ = ',';
+  }
+  out -= slots != 0 ? 1 : 0;
+  out = Put(out, "],\"args\":");
+  if (info != nullptr) {
+    *out++ = '[';
+    for (std::size_t slot = 0; slot < slots; ++slot) {
+      out = slot < decoded ? PutArg(out, kinds[slot], records[slot])
+                           : PutUnsigned(out, records[slot].word);
+      *out++ = ',';
+    }
+    out -= slots != 0 ? 1 : 0;
+    *out++ = ']';
+  } else {
+    out = Put(out, "null");
+  }
+  out = PutResult(Put(out, ",\"result\":"), call);
+  if (!call.error.empty()) {
+    out = PutString(Put(out, ",\"error\":"), call.error);
+  }
+  *out++ = '}';
+  return out;
 }
 
-std::string Line(const Json& value) {
-  std::string out;
-  Dump(value, out);
+constexpr std::size_t maxKeyOrWaitBytes = 128;
+
+char* PutKey(char* out, const KeyEvent& key) {
+  out = PutInt(Put(PutFrame(out, key.frame), ",\"event\":\"key\",\"code\":"), key.code);
+  out = PutBool(Put(out, ",\"down\":"), key.Down());
+  *out++ = '}';
   return out;
+}
+
+char* PutWait(char* out, const WaitEvent& wait) {
+  out =
+      PutUnsigned(Put(PutFrame(out, wait.frame), ",\"event\":\"wait\",\"ms\":"), wait.milliseconds);
+  *out++ = '}';
+  return out;
+}
+
+char* PutSnapshot(char* out, const FrameSnapshot& snapshot) {
+  out = Put(PutFrame(out, snapshot.frame), ",\"event\":\"frame\",\"time_scale\":");
+  out = Put(PutFloat(out, snapshot.timeScale), ",\"filter\":");
+  out = snapshot.filter ? PutString(out, *snapshot.filter) : Put(out, "null");
+  out = PutBool(Put(out, ",\"scripted_cams\":"), snapshot.scriptedCams);
+  out = PutTriple(Put(out, ",\"view\":{\"position\":"), snapshot.viewPosition);
+  out = PutTriple(Put(out, ",\"rotation\":"), snapshot.viewRotation);
+  out = PutTriple(Put(out, "},\"player\":{\"position\":"), snapshot.playerPosition);
+  out = PutInt(Put(out, ",\"health\":"), snapshot.health);
+  out = PutInt(Put(out, ",\"armour\":"), snapshot.armour);
+  out = PutBool(Put(out, "},\"hud_hidden\":"), snapshot.hudHidden);
+  out = PutUnsigned(Put(out, ",\"draws\":"), std::uint64_t{snapshot.draws.size()});
+  out = PutUnsigned(Put(out, ",\"timer_a\":"), snapshot.timerA);
+  out = PutUnsigned(Put(out, ",\"timer_b\":"), snapshot.timerB);
+  *out++ = '}';
+  return out;
+}
+
+template <typename Item>
+std::string LineOf(const Item& item) {
+  LineBuffer line;
+  AppendTraceLine(line, item);
+  return std::string(line.View());
 }
 
 }  // namespace
 
-std::string ShortestFloat(float value) {
-  char text[32];
-  auto [end, error] = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, end);
+void AppendTraceLine(LineBuffer& out, const Event& event) {
+  if (const auto* call = std::get_if<NativeEvent>(&event)) {
+    out.Written(PutNative(out.Room(MaxLineBytes(*call)), *call));
+  } else if (const auto* key = std::get_if<KeyEvent>(&event)) {
+    out.Written(PutKey(out.Room(maxKeyOrWaitBytes), *key));
+  } else {
+    out.Written(PutWait(out.Room(maxKeyOrWaitBytes), std::get<WaitEvent>(event)));
+  }
+}
+
+void AppendTraceLine(LineBuffer& out, const FrameSnapshot& snapshot) {
+  out.Written(PutSnapshot(out.Room(MaxLineBytes(snapshot)), snapshot));
 }
 
 std::string TraceLine(const Event& event) {
-  return Line(EventJson(event));
+  return LineOf(event);
 }
 
 std::string TraceLine(const FrameSnapshot& snapshot) {
-  Json line{{"frame", snapshot.frame}, {"event", "frame"}};
-  line["time_scale"] = FloatJson(snapshot.timeScale);
-  line["filter"] = snapshot.filter ? Json(*snapshot.filter) : Json(nullptr);
-  line["scripted_cams"] = snapshot.scriptedCams;
-  line["view"] = {{"position", Triple(snapshot.viewPosition)},
-                  {"rotation", Triple(snapshot.viewRotation)}};
-  line["player"] = {{"position", Triple(snapshot.playerPosition)},
-                    {"health", snapshot.health},
-                    {"armour", snapshot.armour}};
-  line["hud_hidden"] = snapshot.hudHidden;
-  line["draws"] = snapshot.draws.size();
-  line["timer_a"] = snapshot.timerA;
-  line["timer_b"] = snapshot.timerB;
-  return Line(line);
+  return LineOf(snapshot);
 }
 
 }  // namespace sim

@@ -5,15 +5,17 @@
 #include <string>
 
 #include "sim/scripthook/Events.h"
+#include "sim/trace/LineBuffer.h"
 #include "sim/world/FrameSnapshot.h"
 
 namespace sim {
 
-// Each without its line end.
+// Each appends the line, without its line end, to `out`.
+void AppendTraceLine(LineBuffer& out, const Event& event);
+void AppendTraceLine(LineBuffer& out, const FrameSnapshot& snapshot);
+
+// The same line as a string of its own.
 std::string TraceLine(const Event& event);
 std::string TraceLine(const FrameSnapshot& snapshot);
-
-// The shortest decimal that reads back as the same single-precision value.
-std::string ShortestFloat(float value);
 
 }  // namespace sim

@@ -88,7 +88,7 @@ double AngleFromLineOfSight(const World& world, const Character& character) {
   return std::acos(std::clamp(cosine, -1.0, 1.0)) * 180.0 / std::numbers::pi;
 }
 
-std::uint32_t DictionaryHandle(World& world, const std::string& name) {
+std::uint32_t DictionaryHandle(World& world, std::string_view name) {
   for (const auto& [handle, loaded] : world.dictionaries) {
     if (loaded == name) {
       return handle;
@@ -99,14 +99,14 @@ std::uint32_t DictionaryHandle(World& world, const std::string& name) {
   return handle;
 }
 
-std::uint32_t TextureHandle(World& world, std::uint32_t dictionary, const std::string& name) {
+std::uint32_t TextureHandle(World& world, std::uint32_t dictionary, std::string_view name) {
   auto handle = static_cast<std::uint32_t>(firstTextureHandle + world.textures.size());
   for (const auto& [known, texture] : world.textures) {
     if (texture.dictionary == dictionary && texture.name == name) {
       return known;
     }
   }
-  world.textures[handle] = {dictionary, name};
+  world.textures[handle] = {dictionary, std::string(name)};
   return handle;
 }
 

@@ -139,7 +139,10 @@ TEST(BenchmarkResultsTest, RefusesABenchmarkThatFailed) {
 
 // A whole run in memory, every figure chosen so that the tables' arithmetic can
 // be followed by hand. Filled by hand, a record costs its caller 10 + 1 × slots
-// instructions; through its wrapper 1.05 times that; a frame's plug-in side 70.
+// instructions, 1.04 times that with the copy-back test; through its wrapper
+// 1.05 times that; a frame's plug-in side 70 and its host's 900. The demo runs
+// at 240 000 frames a second without its trace and 96 000 with it, in which it
+// writes 1 000 lines for 1 400 000 instructions more.
 class SmallRun {
  public:
   SmallRun() {
@@ -162,15 +165,30 @@ class SmallRun {
     Counted("wait/host", {{"/lib/libboost_context.so.1.74.0", 46}, {"/bin/libScriptHook.so", 800}});
     Timing("simulator/demo_trace_off/real_time", 10e6, {{"frames", 2400}});
     Timing("simulator/demo_trace_on/real_time", 400e6, {{"frames", 2400}});
+    Timing("simulator/demo_paired/real_time", 35e6,
+           {{"frames", 2400},
+            {"trace_off_frames_per_second", 240000},
+            {"trace_on_frames_per_second", 96000},
+            {"on_to_off_ratio", 0.4}});
+    TraceRuns(1000000, 2400000, 1000);
     // 60 a step, of which the three records by hand are 21 + 17 + 12.
     Counted("march/by_hand", {{"/bin/libhalvenor_hand_march.so", 60}}).run.check = "ok";
   }
 
   void CallerCosts(const std::string& native, double wrapper, double byHand) {
-    Timing(native + "/wrapper", 6400, {{"calls_per_iteration", 64}, {"allocations_per_call", 1}});
-    Timing(native + "/by_hand", 6400, {{"calls_per_iteration", 64}, {"allocations_per_call", 1}});
+    Timing(native + "/wrapper", 6400, {{"calls_per_iteration", 64}, {"allocations_per_call", 0}});
+    Timing(native + "/wrapper_recorded", 6400,
+           {{"calls_per_iteration", 64}, {"allocations_per_call", 0}});
+    Timing(native + "/by_hand", 6400, {{"calls_per_iteration", 64}, {"allocations_per_call", 0}});
     CountedCalls(native + "/wrapper", wrapper);
     CountedCalls(native + "/by_hand", byHand);
+    CountedCalls(native + "/by_hand_tested", 1.04 * byHand);
+  }
+
+  // Per run of the demo, trace off and on, and the lines the trace has.
+  void TraceRuns(double off, double on, long long lines) {
+    Counted("trace/demo_off", {{"/bin/halvenor-bench", off}});
+    Counted("trace/demo_on", {{"/bin/halvenor-bench", on}}).run.lines = 100 * lines;
   }
 
   // Each kind of frame: one IS_AREA_OCCUPIED and one native measured nowhere, with 4 slots.
@@ -277,6 +295,72 @@ TEST(PerformanceReportTest, ReportsAnAllocationFromThePluginAsMissed) {
   EXPECT_TRUE(Says(tables, "overlay_off_idle frames | 0 allocations made from plug-in code, met"));
 }
 
+TEST(PerformanceReportTest, JudgesEachWrapperAgainstTheHandFilledRecordWithItsCopyBackTest) {
+  struct Case {
+    double tested;  // TIMERA's caller instructions by hand with the test; its wrapper's are 10.5
+    std::string verdict;
+  };
+  for (const Case& c : std::vector<Case>{
+           {10.4, "1.010 met |"}, {10.0, "1.050 **missed** |"}, {10.5, "1.000 met |"}}) {
+    SmallRun small;
+    small.CountedCalls("TIMERA/by_hand_tested", c.tested);
+    std::string tables = WritePerformanceTables(small.run());
+    EXPECT_TRUE(Says(tables,
+                     "| TIMERA caller instructions at most 1.02 × by hand with the "
+                     "copy-back test | " +
+                         c.verdict))
+        << c.tested << "\n"
+        << tables;
+  }
+}
+
+TEST(PerformanceReportTest, CountsTheTracesInstructionsPerLineFromTwoWholeRuns) {
+  SmallRun small;
+  std::string tables = WritePerformanceTables(small.run());
+  EXPECT_TRUE(Says(tables, "| 1000000 | 2400000 | 1000 | 1400 |")) << tables;
+  EXPECT_TRUE(Says(tables, "| instructions per trace line at most 1500 | 1400, met |")) << tables;
+  small.TraceRuns(1000000, 2600000, 1000);
+  EXPECT_TRUE(Says(WritePerformanceTables(small.run()),
+                   "| instructions per trace line at most 1500 | 1600, **missed** |"));
+}
+
+TEST(PerformanceReportTest, JudgesTheTraceFromRunsMeasuredInTheSameRun) {
+  SmallRun small;
+  std::string tables = WritePerformanceTables(small.run());
+  EXPECT_TRUE(Says(tables, "| on in the same run | 25.0 | 2400 | 96000 |")) << tables;
+  EXPECT_TRUE(Says(tables, "with it off, in the same run | 0.400 ×, **missed** |")) << tables;
+  small.Timing("simulator/demo_paired/real_time", 35e6,
+               {{"frames", 2400},
+                {"trace_off_frames_per_second", 240000},
+                {"trace_on_frames_per_second", 144000},
+                {"on_to_off_ratio", 0.6}});
+  EXPECT_TRUE(
+      Says(WritePerformanceTables(small.run()), "with it off, in the same run | 0.600 ×, met |"));
+}
+
+TEST(PerformanceReportTest, JudgesTheHostsAllocationsWithRecordingOffAndOn) {
+  SmallRun small;
+  std::string tables = WritePerformanceTables(small.run());
+  EXPECT_TRUE(Says(tables, "recording off | at most 0.00 a call, met |")) << tables;
+  EXPECT_TRUE(Says(tables, "trace writer's buffer | at most 0.00 a call, met |")) << tables;
+  small.Timing("DRAW_RECT/wrapper_recorded", 6400,
+               {{"calls_per_iteration", 64}, {"allocations_per_call", 1}});
+  tables = WritePerformanceTables(small.run());
+  EXPECT_TRUE(Says(tables, "| DRAW_RECT | 0.00 | 1.00 |")) << tables;
+  EXPECT_TRUE(Says(tables, "trace writer's buffer | at most 1.00 a call, **missed** |")) << tables;
+}
+
+TEST(PerformanceReportTest, JudgesTheHostsInstructionsInAnOverlayFrame) {
+  SmallRun small;
+  EXPECT_TRUE(Says(WritePerformanceTables(small.run()),
+                   "| host instructions in an overlay_on frame at most 5000 | 900, met |"));
+  CountedWorkload& frame = small.Counted(
+      "frame/overlay_on", {{"/bin/halvenor.so", 70}, {"/bin/libScriptHook.so", 5200}});
+  frame.run.check = "ok";
+  EXPECT_TRUE(Says(WritePerformanceTables(small.run()),
+                   "| host instructions in an overlay_on frame at most 5000 | 5200, **missed** |"));
+}
+
 TEST(PerformanceReportTest, RefusesFiguresThatAreMissingOrOfTheWrongWork) {
   SmallRun wrongFrame;
   wrongFrame.run().counted["frame/worst_case"].run.check = "IS_AREA_OCCUPIED called 0 times";
@@ -293,6 +377,18 @@ TEST(PerformanceReportTest, RefusesFiguresThatAreMissingOrOfTheWrongWork) {
   SmallRun noPairs;
   noPairs.run().timings.figures.erase("DRAW_SPRITE/paired");
   EXPECT_THROW(WritePerformanceTables(noPairs.run()), std::runtime_error);
+
+  SmallRun noLines;
+  noLines.run().counted["trace/demo_on"].run.lines = 0;
+  EXPECT_THROW(WritePerformanceTables(noLines.run()), std::runtime_error);
+
+  SmallRun noTestedBaseline;
+  noTestedBaseline.run().counted.erase("IS_AREA_OCCUPIED/by_hand_tested");
+  EXPECT_THROW(WritePerformanceTables(noTestedBaseline.run()), std::runtime_error);
+
+  SmallRun noSameRun;
+  noSameRun.run().timings.figures.erase("simulator/demo_paired/real_time");
+  EXPECT_THROW(WritePerformanceTables(noSameRun.run()), std::runtime_error);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ namespace halvenor_robust {
 namespace {
 
 constexpr DWORD dllProcessDetach = 0;
+std::uint64_t framesRun = 0;
 // Ended inside the start, the body finishes that pass and leaves on the next.
 constexpr int framesToReturn = 3;
 
@@ -59,11 +60,13 @@ std::vector<std::string> RunInput(const std::uint8_t* data, std::size_t size) {
       }
       fuzzed.BeginFrame(input.NextFromBack());
       host.RunFrame();
+      ++framesRun;
       checker.AfterFrame();
     }
     host.EndThreads();
     for (int frame = 0; frame < framesToReturn && !host.AllThreadsReturned(); ++frame) {
       host.RunFrame();
+      ++framesRun;
       checker.AfterFrame();
     }
     failures = checker.Failures();
@@ -74,6 +77,10 @@ std::vector<std::string> RunInput(const std::uint8_t* data, std::size_t size) {
   host.onEvent = nullptr;
   host.Reset();
   return failures;
+}
+
+std::uint64_t FramesRun() {
+  return framesRun;
 }
 
 }  // namespace halvenor_robust

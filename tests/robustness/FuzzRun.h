@@ -20,4 +20,7 @@ namespace halvenor_robust {
 // Every broken promise of the run, in order; empty when it kept them all.
 std::vector<std::string> RunInput(const std::uint8_t* data, std::size_t size);
 
+// Host frames run by RunInput in this process so far.
+std::uint64_t FramesRun();
+
 }  // namespace halvenor_robust

@@ -13,6 +13,7 @@ constexpr std::int32_t finishingStage = 8;
 constexpr float lowestMeter = -0.7f;
 constexpr float highestMeter = 100.1f;
 constexpr float flashMilliseconds = 50.0f;
+constexpr std::uint32_t setTimerBHash = sim::HashNativeName("SETTIMERB");
 
 }  // namespace
 
@@ -20,18 +21,20 @@ void InvariantChecker::Fail(std::string failure) {
   failures_.push_back("frame " + std::to_string(frames_) + ": " + std::move(failure));
 }
 
+// Called for every native the plug-in calls: names are compared by hash and
+// failures spelt out only when there is one.
 void InvariantChecker::OnEvent(const sim::Event& event) {
   const auto* call = std::get_if<sim::NativeEvent>(&event);
   if (call == nullptr) {
     return;
   }
-  std::string name = call->info != nullptr ? std::string(call->info->name) : "unknown native";
+  std::string_view name = call->info != nullptr ? call->info->name : "unknown native";
   if (!call->error.empty()) {
-    Fail(name + ": " + call->error);
+    Fail(std::string(name) + ": " + call->error);
   }
   ObserveStage();
-  CheckState(name.c_str());
-  if (name == "SETTIMERB") {
+  CheckState(name);
+  if (call->info != nullptr && call->info->hash == setTimerBHash) {
     if (state.flashDuration != flashMilliseconds || call->slots.at(0).word != 0) {
       Fail("timer B restarted without starting a 50 ms flash");
     } else {
@@ -40,12 +43,12 @@ void InvariantChecker::OnEvent(const sim::Event& event) {
   }
 }
 
-void InvariantChecker::CheckState(const char* where) {
+void InvariantChecker::CheckState(std::string_view where) {
   if (!(state.specialMeter > lowestMeter && state.specialMeter < highestMeter)) {
-    Fail(std::string("specialMeter ") + std::to_string(state.specialMeter) + " at " + where);
+    Fail("specialMeter " + std::to_string(state.specialMeter) + " at " + std::string(where));
   }
   if (state.abilityActive != 0 && state.abilityActive != 1) {
-    Fail("abilityActive " + std::to_string(state.abilityActive) + " at " + where);
+    Fail("abilityActive " + std::to_string(state.abilityActive) + " at " + std::string(where));
   }
 }
 

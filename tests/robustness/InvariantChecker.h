@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sim/scripthook/Events.h"
@@ -37,7 +38,7 @@ class InvariantChecker {
   const std::vector<std::string>& Failures() const { return failures_; }
 
  private:
-  void CheckState(const char* where);
+  void CheckState(std::string_view where);
   void ObserveStage();
   void OnSequenceEnd();
   void Fail(std::string failure);

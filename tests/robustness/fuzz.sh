@@ -26,6 +26,10 @@ put_figures() {
   mv "$report.new" "$report"
 }
 
+# Two frames of each allocation's stack: enough to name the routine and its
+# caller in a report, without unwinding thirty frames at every allocation.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}malloc_context_size=2
+
 status=0
 for name in $fuzzers; do
   work=$build/corpus-$name
@@ -47,6 +51,15 @@ for name in $fuzzers; do
   counters=$(sed -nE 's/.*\(([0-9]+) inline 8-bit counters\).*/\1/p' "$log" |
     awk '{ sum += $1 } END { print sum }')
   crashesFound=$(($(find "$crashes" -type f | wc -l) - crashesBefore))
+  runs=$(stat number_of_executed_units)
+  # The host fuzzer counts the frames it runs; the scenario fuzzer's runs are scenarios.
+  frames=$(stat frames_run)
+  frameRows=""
+  if [[ -n $frames ]]; then
+    frameRows="| frames run | ${frames} |
+| frames per second | $(awk -v f="$frames" -v t="$seconds" 'BEGIN { printf "%.0f", f / t }') |
+| frames per input | $(awk -v f="$frames" -v r="$runs" 'BEGIN { printf "%.0f", f / r }') |"$'\n'
+  fi
   verdict="found nothing"
   [[ $runStatus -eq 0 ]] || verdict="stopped with status $runStatus: see ${log#"$root"/}"
 
@@ -56,9 +69,9 @@ for name in $fuzzers; do
 |---|---|
 | date (UTC) | $(date -u '+%Y-%m-%d %H:%M') |
 | time | ${seconds} s |
-| runs | $(stat number_of_executed_units) |
-| executions per second | $(stat average_exec_per_sec) |
-| coverage: edges reached | $(field cov) of ${counters} instrumented |
+| inputs run | ${runs} |
+| inputs per second | $(stat average_exec_per_sec) |
+${frameRows}| coverage: edges reached | $(field cov) of ${counters} instrumented |
 | coverage: features | $(field ft) |
 | corpus at the end | $(sed -nE 's/.* corp: ([0-9]+\/[0-9]+[a-zA-Z]*).*/\1/p' <<<"$last") |
 | peak memory | $(stat peak_rss_mb) MB |
