@@ -2,7 +2,7 @@
 
 #include "host/OverlayState.h"
 #include "overlay/RadarFrame.h"
-#include "overlay/SpecialBar.h"
+#include "overlay/MeterBar.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "overlay/SpecialBar.h"
+#include "overlay/MeterBar.h"
 #include "sim/render/OverlayDraws.h"
 
 namespace sim::render {

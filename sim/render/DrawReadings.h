@@ -10,7 +10,7 @@
 namespace sim::render {
 
 // The meter the special bar stands for: the rectangle in the bar's colour and
-// alpha with its left edge where overlay/SpecialBar.h puts it, read back through
+// alpha with its left edge where overlay/MeterBar.h puts it, read back through
 // the bar's scale.
 std::optional<float> SpecialMeterShown(const std::vector<Draw>& draws);
 

@@ -1,5 +1,6 @@
-// Where the special bar stands and how it is drawn: the status bars draw it, and
-// the simulator's renderer reads the meter back from its draw by the same figures.
+// Where the special meter's bar stands and how it is drawn: the status bars
+// draw it, and the simulator's renderer reads the meter back from its draw by
+// the same figures.
 #pragma once
 
 #include <stdint.h>
