@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "sim/run/ScratchFolder.h"
+#include "sim/trace/WholeNumber.h"
 
 extern char** environ;
 
@@ -71,10 +71,7 @@ int RunChild(const std::filesystem::path& simulator, const std::vector<std::stri
 std::filesystem::path PictureOf(const std::filesystem::path& frames, std::uint64_t frame) {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(frames, error)) {
-    const std::string stem = entry.path().stem().string();
-    std::uint64_t number = 0;
-    auto [end, failed] = std::from_chars(stem.data(), stem.data() + stem.size(), number);
-    if (failed == std::errc() && end == stem.data() + stem.size() && number == frame &&
+    if (WholeNumber<std::uint64_t>(entry.path().stem().string()) == frame &&
         entry.path().extension() == ".png") {
       return entry.path();
     }
