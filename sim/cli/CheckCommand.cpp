@@ -1,6 +1,5 @@
 #include "sim/cli/CheckCommand.h"
 
-#include <stdlib.h>
 #include <string.h>  // sigabbrev_np
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include "sim/cli/ScenarioSuite.h"
 #include "sim/diff/TraceDiff.h"
 #include "sim/run/RunGuard.h"
+#include "sim/run/ScratchFolder.h"
 
 namespace sim {
 
@@ -37,30 +37,6 @@ enum class Verdict : unsigned char { NotChecked, Same, Differs, New, Failed };
 struct Outcome {
   Verdict verdict = Verdict::NotChecked;
   std::string words;
-};
-
-// A folder of the check's own under the system's temporary folder, removed
-// with everything in it at the end.
-class PrivateFolder {
- public:
-  PrivateFolder() {
-    std::string name = (std::filesystem::temp_directory_path() / "halvenor-check-XXXXXX").string();
-    if (mkdtemp(name.data()) == nullptr) {
-      throw std::runtime_error("cannot create a temporary folder " + name);
-    }
-    path_ = name;
-  }
-  ~PrivateFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  PrivateFolder(const PrivateFolder&) = delete;
-  PrivateFolder& operator=(const PrivateFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
 };
 
 // Verdict::New when there is no golden trace yet.
@@ -133,7 +109,7 @@ Outcome CheckScenario(const SuiteScenario& scenario, const CheckArguments& argum
 
 std::vector<Outcome> CheckAll(const std::vector<SuiteScenario>& suite,
                               const CheckArguments& arguments) {
-  PrivateFolder scratch;
+  ScratchFolder scratch("halvenor-check");
   std::vector<Outcome> outcomes(suite.size());
   CheckProgress progress(suite.size());
   std::atomic<std::size_t> next = 0;

@@ -1,9 +1,11 @@
 #include "sim/cli/ScenarioSuite.h"
 
 #include <algorithm>
-#include <charconv>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
+
+#include "sim/trace/WholeNumber.h"
 
 namespace sim {
 
@@ -18,12 +20,11 @@ void Add(const std::filesystem::path& path, std::vector<SuiteScenario>& suite) {
 }
 
 std::size_t ParseCount(std::string_view text, const std::string& whole) {
-  std::size_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) {
+  std::optional<std::size_t> count = WholeNumber<std::size_t>(text);
+  if (!count) {
     throw std::runtime_error("--shard " + whole + ": expected K/N, two whole numbers");
   }
-  return value;
+  return *count;
 }
 
 }  // namespace

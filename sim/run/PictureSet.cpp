@@ -1,22 +1,23 @@
 #include "sim/run/PictureSet.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
+#include <optional>
 #include <string>
+
+#include "sim/trace/WholeNumber.h"
 
 namespace sim {
 
 namespace {
 
 std::uint64_t Number(std::string_view text, std::string_view item) {
-  std::uint64_t number = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+  std::optional<std::uint64_t> number = WholeNumber<std::uint64_t>(text);
+  if (!number) {
     throw std::invalid_argument("\"" + std::string(item) +
                                 "\" is not a frame, a range A-B or a strided range A-B/S");
   }
-  return number;
+  return *number;
 }
 
 }  // namespace

@@ -7,44 +7,20 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <vector>
 
+#include "sim/run/ScratchFolder.h"
+#include "sim/trace/WholeNumber.h"
+
 extern char** environ;
 
 namespace sim::view {
 
 namespace {
-
-// A folder of its own for one replay, made with mkdtemp so that nothing can be
-// planted in it, and removed with everything in it.
-class PrivateFolder {
- public:
-  PrivateFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "halvenor-view-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("cannot make a temporary folder: " +
-                               std::string(std::strerror(errno)));
-    }
-    path_ = pattern;
-  }
-  ~PrivateFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  PrivateFolder(const PrivateFolder&) = delete;
-  PrivateFolder& operator=(const PrivateFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 std::string ReadFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -95,10 +71,7 @@ int RunChild(const std::filesystem::path& simulator, const std::vector<std::stri
 std::filesystem::path PictureOf(const std::filesystem::path& frames, std::uint64_t frame) {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(frames, error)) {
-    const std::string stem = entry.path().stem().string();
-    std::uint64_t number = 0;
-    auto [end, failed] = std::from_chars(stem.data(), stem.data() + stem.size(), number);
-    if (failed == std::errc() && end == stem.data() + stem.size() && number == frame &&
+    if (WholeNumber<std::uint64_t>(entry.path().stem().string()) == frame &&
         entry.path().extension() == ".png") {
       return entry.path();
     }
@@ -128,7 +101,7 @@ std::string FramePictures::Picture(std::uint64_t frame) {
 }
 
 std::string FramePictures::Replay(std::uint64_t frame) const {
-  PrivateFolder folder;
+  ScratchFolder folder("halvenor-view");
   const std::filesystem::path out = folder.path() / "run";
   const std::filesystem::path log = folder.path() / "log";
   // A window of that frame alone: its picture, and a sheet and timeline of one frame.

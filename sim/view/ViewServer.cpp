@@ -4,12 +4,12 @@
 #include <sys/socket.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "sim/scripthook/NativeCatalogue.h"
+#include "sim/trace/WholeNumber.h"
 #include "sim/view/FramePictures.h"
 #include "sim/view/PageFiles.h"
 
@@ -47,15 +47,6 @@ bool PlainTarget(const std::string& target) {
     }
   }
   return true;
-}
-
-std::optional<std::uint64_t> Number(const std::string& text) {
-  std::uint64_t number = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-    return std::nullopt;
-  }
-  return number;
 }
 
 Json RunJson(const ViewedRun& run) {
@@ -129,7 +120,7 @@ struct ViewServer::Impl {
 
   // The run named by the route's first number, or a 404 and null.
   const ViewedRun* RunOf(const httplib::Request& request, httplib::Response& response) const {
-    std::optional<std::uint64_t> run = Number(request.matches[1]);
+    std::optional<std::uint64_t> run = WholeNumber<std::uint64_t>(request.matches[1].str());
     if (!run || *run >= runs.size()) {
       Refuse(response, 404, "no such run");
       return nullptr;
@@ -140,7 +131,7 @@ struct ViewServer::Impl {
   // The frame in the text, or a 400 saying what frames there are.
   static std::optional<std::uint64_t> FrameOf(const ViewedRun& run, const std::string& text,
                                               httplib::Response& response) {
-    std::optional<std::uint64_t> frame = Number(text);
+    std::optional<std::uint64_t> frame = WholeNumber<std::uint64_t>(text);
     if (!frame || !run.index.Holds(*frame)) {
       Refuse(response, 400,
              "frame must be a number from " + std::to_string(run.index.FirstFrame()) + " to " +

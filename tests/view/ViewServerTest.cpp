@@ -17,6 +17,7 @@
 #include "sim/view/FramePictures.h"
 #include "sim/view/ViewServer.h"
 #include "sim/world/ScenarioFile.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -219,8 +220,8 @@ TEST_F(ViewServer, BadFramesAndNativesGetAShortReason) {
 
 // A run whose kept plug-in cannot be loaded: the picture's refusal is the replay's own words.
 TEST(FramePictures, AReplayThatFailsSaysWhy) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                       ("halvenor-view-replay-" + std::to_string(::getpid()));
+  const halvenor_test::TestFolder testFolder{"halvenor-view-replay"};
+  const std::filesystem::path& folder = testFolder.path();
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "scenario.toml") << "[run]\nframes = 3\n";
   std::ofstream(folder / "plugin.so") << "no shared object";
@@ -233,7 +234,6 @@ TEST(FramePictures, AReplayThatFailsSaysWhy) {
     EXPECT_THAT(error.what(), HasSubstr("replaying frame 2 failed: halvenor-sim: "));
     EXPECT_THAT(error.what(), HasSubstr((folder / "plugin.so").string()));
   }
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
