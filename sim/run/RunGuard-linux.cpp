@@ -12,6 +12,7 @@
 
 #include "sim/run/RunGuard.h"
 #include "sim/run/RunGuardPlatform.h"
+#include "sim/scripthook/StackPool-linux.h"
 
 namespace sim::guard::platform {
 
@@ -49,7 +50,9 @@ const char* SignalName(int signal) {
 void OnCrash(int signal, siginfo_t* info, void*) {
   ReportLine what;
   what.Add("crashed with ");
-  what.Add(SignalName(signal));
+  // A thread body that ran into the page below its stack overran the stack.
+  what.Add(signal == SIGSEGV && StackPool::IsGuardPage(info->si_addr) ? "SIGSEGV (stack overflow"
+                                                                      : SignalName(signal));
   if (signal == SIGSEGV || signal == SIGBUS) {
     what.Add(" at ");
     what.AddHex(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(info->si_addr)));

@@ -3,7 +3,9 @@
 // calls it makes instead of reading as a lucky zero. A finished body's stack is
 // kept for the next body and refilled only as deep as the last one wrote: a
 // host that starts a thread for every run, as the fuzzer's does thousands of
-// times a second, fills a whole stack once.
+// times a second, fills a whole stack once. Below each stack lies a page no
+// access is allowed to, so that a body that overruns its stack faults there
+// instead of writing over whatever memory lies below.
 #pragma once
 
 #include <boost/context/stack_context.hpp>
@@ -24,11 +26,14 @@ class StackPool {
   boost::context::stack_context Take();
   void Give(boost::context::stack_context stack);
 
+  // Whether address is in the page below one of the stacks. Safe in a signal
+  // handler: the pages are noted in a list that only grows.
+  static bool IsGuardPage(const void* address);
+
  private:
   StackPool() = default;
 
-  // By their lowest byte, where the allocation begins: held so, the stacks are
-  // still reachable for the leak checker, whose search the top would escape.
+  // By their lowest byte.
   std::vector<char*> free_;
 };
 

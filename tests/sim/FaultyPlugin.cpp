@@ -1,6 +1,7 @@
 // A plug-in that goes wrong in one way, chosen when it is built (FAULT): it
 // crashes or throws in DllMain, or its thread calls a native every frame and,
-// in frame 2, crashes, throws or never waits again. A run must report each with
+// in frame 2, crashes, throws, never waits again or recurses until it overruns
+// its stack. A run must report each with
 // one line and a status of its own, and keep the earlier output.
 #include <stdexcept>
 
@@ -10,13 +11,29 @@
 
 namespace {
 
-enum class Fault { CrashAtLoad, ThrowAtLoad, CrashInFrame, ThrowInFrame, NeverWaits };
+enum class Fault {
+  CrashAtLoad,
+  ThrowAtLoad,
+  CrashInFrame,
+  ThrowInFrame,
+  NeverWaits,
+  OverrunsStack
+};
 constexpr Fault fault = Fault::FAULT;
 constexpr int faultyFrame = 2;
 
 // Read at run time, so that the compiler cannot turn the write into a trap.
 int* volatile nowhere = nullptr;
 volatile bool spinning = true;
+volatile bool recursing = true;
+
+// Each call keeps a frame of its own on the stack: the sum is taken after the
+// call returns, and the compiler can neither loop nor drop the frame.
+int Recurse(int depth) {
+  volatile char frame[256];
+  frame[0] = static_cast<char>(depth);
+  return recursing ? Recurse(depth + 1) + frame[0] : 0;
+}
 
 void GoWrong() {
   switch (fault) {
@@ -30,6 +47,9 @@ void GoWrong() {
     case Fault::NeverWaits:
       while (spinning) {
       }
+      break;
+    case Fault::OverrunsStack:
+      Recurse(0);
       break;
   }
 }

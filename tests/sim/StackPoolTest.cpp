@@ -1,6 +1,9 @@
 // The thread bodies' stacks: whatever depth the last body wrote to, the next
-// body finds every byte of its stack the pattern again.
+// body finds every byte of its stack the pattern again, and a body that runs
+// past the bottom faults in the page below instead of writing there.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -44,6 +47,25 @@ TEST(StackPool, AReusedStackIsThePatternAgainHoweverDeepTheLastBodyWrote) {
         << "written " << w.bytes << " bytes from " << w.depth << " below the top";
     pool.Give(again);
   }
+}
+
+TEST(StackPool, ThePageBelowEveryStackIsTheGuardAndFaults) {
+  sim::StackPool& pool = sim::StackPool::Instance();
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  // Two at once: the second is new, not the one given back above.
+  boost::context::stack_context first = pool.Take();
+  boost::context::stack_context second = pool.Take();
+  for (const boost::context::stack_context& stack : {first, second}) {
+    char* bottom = Bottom(stack);
+    EXPECT_TRUE(sim::StackPool::IsGuardPage(bottom - 1));
+    EXPECT_TRUE(sim::StackPool::IsGuardPage(bottom - page));
+    EXPECT_FALSE(sim::StackPool::IsGuardPage(bottom));
+    EXPECT_FALSE(sim::StackPool::IsGuardPage(bottom - page - 1));
+    EXPECT_FALSE(sim::StackPool::IsGuardPage(static_cast<char*>(stack.sp) - 1));
+    EXPECT_DEATH(*static_cast<volatile char*>(bottom - 1) = 0, "");
+  }
+  pool.Give(second);
+  pool.Give(first);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ throw_at_load=$4
 crash_in_frame=$5
 throw_in_frame=$6
 never_waits=$7
+overruns_stack=$8
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 out=$work/out
@@ -47,14 +48,16 @@ expect_kept() {
   if [[ -n $(leftovers) ]]; then echo "$name: left $(leftovers)"; fail=1; fi
 }
 
-# name | status | message (a fixed string) on the only line of standard error
+# name | status | message on the only line of standard error: a glob, where
+# "?" stands for one character; no other message uses "*", "?" or "[".
 expect_failure() {
   local name=$1 status=$2 message=$3 got=$4
   local lines
   lines=$(wc -l <"$work/stderr")
   if [[ $got -ne $status ]]; then echo "$name: exit status $got, not $status"; fail=1; fi
   if [[ $lines -ne 1 ]]; then echo "$name: $lines lines on standard error:"; head -5 "$work/stderr"; fail=1; fi
-  if ! grep -qF -- "$message" "$work/stderr"; then
+  # shellcheck disable=SC2053
+  if [[ $(cat "$work/stderr") != *$message* ]]; then
     echo "$name: no \"$message\" in: $(head -c 300 "$work/stderr")"; fail=1
   fi
   expect_kept "$name"
@@ -67,6 +70,7 @@ cases=(
   "a crash in DllMain|3|crashed with SIGSEGV (invalid memory access at 0x00000000) while the plug-in loaded (DllMain); last native call: none|$work/good.toml --plugin $crash_at_load"
   "an exception out of DllMain|4|uncaught exception std::runtime_error (\"the plug-in gave up\") while the plug-in loaded (DllMain); last native call: none|$work/good.toml --plugin $throw_at_load"
   "a crash in a frame|3|crashed with SIGSEGV (invalid memory access at 0x00000000) while the plug-in ran frame 2; last native call: GET_PLAYER_ID|$work/good.toml --plugin $crash_in_frame"
+  "a stack overrun in a frame|3|crashed with SIGSEGV (stack overflow at 0x????????) while the plug-in ran frame 2; last native call: GET_PLAYER_ID|$work/good.toml --plugin $overruns_stack"
   "an exception in a frame|4|uncaught exception std::runtime_error (\"the plug-in gave up\") while the plug-in ran frame 2; last native call: GET_PLAYER_ID|$work/good.toml --plugin $throw_in_frame"
   "a thread that never waits|5|no return to the host within 0.5 s while the plug-in ran frame 2; last native call: GET_PLAYER_ID|$work/good.toml --plugin $never_waits --frame-timeout 0.5"
   "a full disk at the trace|2|File too large|ulimit:2048 $work/good.toml --plugin $plugin --no-pictures --frames 2000"
