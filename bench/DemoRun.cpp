@@ -12,14 +12,17 @@
 
 namespace fs = std::filesystem;
 
-DemoRun::DemoRun(bool trace)
+DemoRun::DemoRun(bool trace, sim::Durability durability)
     : scenario_(sim::LoadScenario(fs::path(HALVENOR_SOURCE_DIR) / "scenarios/demo.toml")) {
   settings_.plugin = sim::BuiltPluginPath();
-  settings_.outDir = fs::temp_directory_path() / ("halvenor-bench-" + std::to_string(::getpid()) +
-                                                  (trace ? "-trace" : "-no-trace"));
+  settings_.outDir =
+      fs::temp_directory_path() /
+      ("halvenor-bench-" + std::to_string(::getpid()) + (trace ? "-trace" : "-no-trace") +
+       (durability == sim::Durability::Flushed ? "" : "-unflushed"));
   settings_.frames = scenario_.frames;
   settings_.trace = trace;
   settings_.pictures = false;
+  settings_.durability = durability;
 }
 
 DemoRun::~DemoRun() {
@@ -32,7 +35,7 @@ void DemoRun::Run() {
 }
 
 std::uint64_t DemoRun::TraceLines() const {
-  std::ifstream trace(settings_.outDir / "trace.jsonl", std::ios::binary);
+  std::ifstream trace(TracePath(), std::ios::binary);
   return static_cast<std::uint64_t>(
       std::count(std::istreambuf_iterator<char>(trace), std::istreambuf_iterator<char>(), '\n'));
 }

@@ -1,5 +1,6 @@
 // The demo scenario run as `halvenor-sim run` runs it, without pictures, with
-// the trace on or off, into a folder of the process's own.
+// the trace on or off, into a folder of the process's own: flushed to disk
+// before it is put in place, or not, as `run --no-sync` leaves it.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 
 class DemoRun {
  public:
-  explicit DemoRun(bool trace);
+  explicit DemoRun(bool trace, sim::Durability durability = sim::Durability::Flushed);
   ~DemoRun();
   DemoRun(const DemoRun&) = delete;
   DemoRun& operator=(const DemoRun&) = delete;
@@ -19,6 +20,7 @@ class DemoRun {
   std::uint64_t Frames() const { return scenario_.frames; }
   // Lines of the trace the last run wrote.
   std::uint64_t TraceLines() const;
+  std::filesystem::path TracePath() const { return settings_.outDir / "trace.jsonl"; }
 
  private:
   sim::Scenario scenario_;

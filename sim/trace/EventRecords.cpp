@@ -24,9 +24,12 @@ const char* Load(const char* at, Value& value) {
   return at + sizeof value;
 }
 
+// Most texts are empty: the copy of one is skipped, not called.
 char* StoreText(char* at, std::string_view text) {
   at = Store(at, static_cast<std::uint32_t>(text.size()));
-  std::memcpy(at, text.data(), text.size());
+  if (!text.empty()) {
+    std::memcpy(at, text.data(), text.size());
+  }
   return at + text.size();
 }
 
@@ -37,10 +40,15 @@ const char* LoadText(const char* at, std::string_view& text) {
   return at + size;
 }
 
+// Clearing a text is a store, where assigning is a call.
 const char* LoadText(const char* at, std::string& text) {
   std::string_view stored;
   at = LoadText(at, stored);
-  text.assign(stored);
+  if (stored.empty()) {
+    text.clear();
+  } else {
+    text.assign(stored);
+  }
   return at;
 }
 
