@@ -41,8 +41,13 @@ struct Outcome {
 
 // Verdict::New when there is no golden trace yet.
 Outcome Compare(const std::filesystem::path& golden, const std::filesystem::path& trace) {
-  if (!std::filesystem::exists(golden)) {
+  std::error_code unreadable;
+  const std::filesystem::file_status status = std::filesystem::status(golden, unreadable);
+  if (status.type() == std::filesystem::file_type::not_found) {
     return {Verdict::New, "no golden trace " + golden.string()};
+  }
+  if (unreadable) {
+    return {Verdict::Failed, "failed: " + golden.string() + ": " + unreadable.message()};
   }
   try {
     TraceDiff diff = DiffTraces(golden, trace, {});
@@ -171,6 +176,22 @@ int Summarise(const std::vector<Outcome>& outcomes, const CheckArguments& argume
   return ok ? exitSame : exitDiffers;
 }
 
+// Made by an update; throws std::runtime_error naming it and the reason.
+void CheckGoldenFolder(const CheckArguments& arguments) {
+  std::error_code error;
+  if (arguments.update) {
+    std::filesystem::create_directories(arguments.golden, error);
+  } else if (const std::filesystem::file_status status =
+                 std::filesystem::status(arguments.golden, error);
+             status.type() == std::filesystem::file_type::not_found ||
+             (!error && !std::filesystem::is_directory(status))) {
+    throw std::runtime_error("--golden " + arguments.golden + ": no such folder");
+  }
+  if (error) {
+    throw std::runtime_error("--golden " + arguments.golden + ": " + error.message());
+  }
+}
+
 }  // namespace
 
 CLI::App* AddCheckCommand(CLI::App& app, CheckArguments& arguments) {
@@ -215,11 +236,7 @@ int RunCheck(const CheckArguments& arguments) {
     if (!arguments.shard.empty()) {
       suite = SliceOf(suite, ParseShard(arguments.shard));
     }
-    if (arguments.update) {
-      std::filesystem::create_directories(arguments.golden);
-    } else if (!std::filesystem::is_directory(arguments.golden)) {
-      throw std::runtime_error("--golden " + arguments.golden + ": no such folder");
-    }
+    CheckGoldenFolder(arguments);
     PassInterruptsToRuns();
     std::vector<Outcome> outcomes = CheckAll(suite, arguments);
     if (int signal = InterruptSignal(); signal != 0) {

@@ -45,6 +45,22 @@ grep -qF -- "--golden $work/golden: no such folder" "$work/err" || { echo "no go
 check "a scenario that is not there" 2 "$work/suite" "$work/none.toml" --golden "$work/golden" --update
 grep -qF -- "$work/none.toml: no such scenario file or folder" "$work/err" || { echo "missing scenario: $(cat "$work/err")"; fail=1; }
 
+# Links that loop, where the suite or the golden folder should be: one line and exit status 2.
+mkdir "$work/looped"
+ln -s loop.toml "$work/looped/loop.toml"
+ln -s golden-loop "$work/golden-loop"
+loops=(
+  "a looping link in a folder|$work/looped/loop.toml: Too many levels of symbolic links|$work/looped --golden $work/golden"
+  "a looping scenario|$work/looped/loop.toml: Too many levels of symbolic links|$work/looped/loop.toml --golden $work/golden"
+  "a looping golden folder|--golden $work/golden-loop: Too many levels of symbolic links|$work/suite --golden $work/golden-loop"
+)
+for case in "${loops[@]}"; do
+  IFS='|' read -r name message args <<<"$case"
+  # shellcheck disable=SC2086
+  check "$name" 2 $args
+  [[ "$(cat "$work/err")" == "halvenor-sim: $message" ]] || { echo "$name: $(cat "$work/err")"; fail=1; }
+done
+
 check "first update" 0 "$work/suite" --golden "$work/golden" --update -j 2
 for name in alpha bravo charlie; do
   line "first update" "$name: new; golden trace written"
@@ -89,9 +105,26 @@ line "a missing golden trace" "charlie: failed: no golden trace $work/golden/cha
 line "a missing golden trace" "2 scenarios: 1 same, 0 differ, 1 failed"
 
 # A golden trace that cannot be read fails the check, and an update replaces it.
+cp "$work/golden/alpha.jsonl.zst" "$work/suite-golden-alpha.zst"
 printf 'not a trace\n' >"$work/golden/alpha.jsonl.zst"
 check "an unreadable golden trace" 1 "$work/suite/alpha.toml" --golden "$work/golden"
 grep -qE "^alpha: failed: $work/golden/alpha.jsonl.zst:1: " "$work/out" || { echo "unreadable golden: $(cat "$work/out")"; fail=1; }
+# One nested 100,000 deep, or cut at its end, fails likewise; the check leaves nothing behind.
+zstd -dcq "$work/suite-golden-alpha.zst" >"$work/alpha.jsonl"
+deep=$(printf '%*s' 100000 '')
+{ head -n 1 "$work/alpha.jsonl"; printf '{"frame":0,"event":"native","args":%s%s}\n' "${deep// /[}" "${deep// /]}"; } |
+  zstd -q >"$work/golden/alpha.jsonl.zst"
+check "a golden trace nested 100,000 deep" 1 "$work/suite/alpha.toml" --golden "$work/golden"
+line "a golden trace nested 100,000 deep" "alpha: failed: $work/golden/alpha.jsonl.zst:2: not a trace event: nested deeper than the 16 levels a trace line may have (column 51)"
+head -n -1 "$work/alpha.jsonl" | zstd -q >"$work/golden/alpha.jsonl.zst"
+check "a cut golden trace" 1 "$work/suite/alpha.toml" --golden "$work/golden"
+grep -qE "^alpha: failed: $work/golden/alpha.jsonl.zst:[0-9]+: the trace is cut: it ends inside its last frame, 39$" "$work/out" ||
+  { echo "a cut golden trace: $(cat "$work/out")"; fail=1; }
+[[ -z "$(ls -A "$TMPDIR")" ]] || { echo "left in the temporary folder: $(ls -A "$TMPDIR")"; fail=1; }
+rm "$work/golden/alpha.jsonl.zst" && ln -s alpha.jsonl.zst "$work/golden/alpha.jsonl.zst"
+check "a looping golden trace" 1 "$work/suite/alpha.toml" --golden "$work/golden"
+line "a looping golden trace" "alpha: failed: $work/golden/alpha.jsonl.zst: Too many levels of symbolic links"
+[[ -z "$(ls -A "$TMPDIR")" ]] || { echo "left in the temporary folder: $(ls -A "$TMPDIR")"; fail=1; }
 check "an unreadable golden trace updated" 0 "$work/suite/alpha.toml" --golden "$work/golden" --update
 line "an unreadable golden trace updated" "alpha: new; golden trace written"
 
