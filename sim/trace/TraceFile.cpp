@@ -5,17 +5,14 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "sim/trace/NewFile.h"
+
 namespace sim {
 
 namespace {
 
 // Lines are written out once this much has gathered.
 constexpr std::size_t writeBlockBytes = std::size_t{1} << 20;
-
-// The temporary is created new (O_EXCL), never opened through a name that is
-// there already: std::ios::noreplace of C++23, under its earlier name. (MinGW's
-// C runtime has no exclusive open: there only the private folder keeps it new.)
-constexpr std::ios::openmode newOnly = std::ios_base::__noreplace;
 
 }  // namespace
 
@@ -25,7 +22,7 @@ TraceFile::TraceFile(std::filesystem::path path, bool compressed)
   if (compressed) {
     zstd_ = std::make_unique<ZstdFrames>(out_);
   }
-  out_.open(temporary_, std::ios::binary | newOnly);
+  OpenNewFile(out_, temporary_);
   if (!out_) {
     throw std::runtime_error("cannot write the trace " + temporary_.string() + ": " +
                              std::strerror(errno));
