@@ -94,8 +94,9 @@ OutputFolder::~OutputFolder() {
   }
 }
 
-void OutputFolder::Commit() {
-  Flush(building_);
+void OutputFolder::Commit(Durability durability) {
+  durability_ = durability;
+  Flush(building_, durability);
   guard::WhileFaultsWait([this] { PutInPlace(); });
   committed_ = true;
 }
@@ -121,6 +122,12 @@ void OutputFolder::ClearLeftovers() const {
       continue;
     }
     RemoveQuietly(entry.path());
+  }
+}
+
+void OutputFolder::FlushEntries(const fs::path& folder) const {
+  if (durability_ == Durability::Flushed) {
+    output_platform::FlushEntries(folder);
   }
 }
 

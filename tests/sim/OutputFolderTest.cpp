@@ -126,6 +126,20 @@ TEST_F(OutputFolderTest, ACommitReplacesTheEarlierOutputWhole) {
   EXPECT_EQ(std::distance(fs::directory_iterator(parent), {}), 1) << "only DIR is left";
 }
 
+// Only the flush to disk is left out: the output still takes DIR's place whole.
+TEST_F(OutputFolderTest, AnUnflushedCommitReplacesTheEarlierOutputAlike) {
+  Write(dir / "trace.jsonl", "earlier");
+  Write(dir / "frames" / "00030.png", "earlier");
+  {
+    sim::OutputFolder output(dir);
+    Write(output.Building() / "trace.jsonl", "this run");
+    output.Commit(sim::Durability::Unflushed);
+  }
+  EXPECT_EQ(Read(dir / "trace.jsonl"), "this run");
+  EXPECT_FALSE(fs::exists(dir / "frames"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(parent), {}), 1) << "only DIR is left";
+}
+
 TEST_F(OutputFolderTest, WithoutACommitDirIsAsItWas) {
   Write(dir / "trace.jsonl", "earlier");
   {
