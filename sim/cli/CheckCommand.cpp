@@ -14,6 +14,7 @@
 #include "sim/cli/CheckProgress.h"
 #include "sim/cli/DivergenceText.h"
 #include "sim/cli/ExitStatus.h"
+#include "sim/cli/GoldenTrace.h"
 #include "sim/cli/ScenarioProcess.h"
 #include "sim/cli/ScenarioSuite.h"
 #include "sim/diff/TraceDiff.h"
@@ -57,22 +58,6 @@ Outcome Compare(const std::filesystem::path& golden, const std::filesystem::path
     return {Verdict::Differs, "differs: " + DescribeDiffInOneLine(diff, {"golden", "run"})};
   } catch (const std::exception& error) {
     return {Verdict::Failed, std::string("failed: ") + error.what()};
-  }
-}
-
-// Under a temporary name first, so that an interrupted update leaves the old
-// golden trace whole.
-void InstallGolden(const std::filesystem::path& trace, const std::filesystem::path& golden) {
-  std::filesystem::path temporary = golden;
-  temporary += ".part";
-  try {
-    std::filesystem::copy_file(trace, temporary, std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::rename(temporary, golden);
-  } catch (const std::filesystem::filesystem_error& error) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    throw std::runtime_error("cannot write the golden trace " + golden.string() + ": " +
-                             error.code().message());
   }
 }
 

@@ -19,6 +19,10 @@ namespace {
 // A zstd frame's first four bytes, ZSTD_MAGICNUMBER as stored.
 constexpr std::array<unsigned char, 4> zstdMagic = {0x28, 0xb5, 0x2f, 0xfd};
 
+// Reads and decompresses in blocks this large, so that a line seldom spans
+// two and each system call and zstd call moves a lot.
+constexpr std::size_t readBlockBytes = std::size_t{1} << 20;
+
 bool StartsWithZstdMagic(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   std::array<char, 4> first{};
@@ -67,10 +71,10 @@ struct TraceReader::Impl {
     fileSize = std::filesystem::file_size(path);
     if (compressed) {
       zstd = ZSTD_createDCtx();
-      input.resize(ZSTD_DStreamInSize());
-      chunk.resize(ZSTD_DStreamOutSize());
+      input.resize(readBlockBytes);
+      chunk.resize(readBlockBytes);
     } else {
-      chunk.resize(1u << 17);
+      chunk.resize(readBlockBytes);
     }
   }
   ~Impl() { ZSTD_freeDCtx(zstd); }

@@ -74,6 +74,25 @@ line "unchanged" "3 scenarios: 3 same, 0 differ, 0 failed"
 # Not a terminal: no progress drawn anywhere.
 [[ -s "$work/err" ]] && { echo "unchanged: wrote on standard error: $(cat "$work/err")"; fail=1; }
 
+# An update never opens what is planted in the golden folder: not a link at the
+# temporary name the old writer used, not a golden trace that is a link. Each
+# golden trace becomes a file of its own, with a new file's permissions.
+echo precious >"$work/victim"
+ln -s "$work/victim" "$work/golden/alpha.jsonl.zst.part"
+ln -sf "$work/victim" "$work/golden/bravo.jsonl.zst"
+(umask 027 && exec "$sim" check "$work/suite/alpha.toml" "$work/suite/bravo.toml" \
+  --golden "$work/golden" --update --plugin "$plugin") >"$work/out" 2>"$work/err" ||
+  { echo "update over planted links: $(cat "$work/out" "$work/err")"; fail=1; }
+[[ $(cat "$work/victim") == precious ]] || { echo "update wrote through a planted link"; fail=1; }
+[[ -L "$work/golden/alpha.jsonl.zst.part" ]] || { echo "update removed a link it did not make"; fail=1; }
+for name in alpha bravo; do
+  golden=$work/golden/$name.jsonl.zst
+  [[ -f $golden && ! -L $golden && $(stat -c %a "$golden") == 640 ]] ||
+    { echo "update over planted links: $name's golden trace is $(stat -c '%F %a' "$golden")"; fail=1; }
+done
+rm "$work/golden/alpha.jsonl.zst.part"
+check "after the update over planted links" 0 "$work/suite" --golden "$work/golden"
+
 # bravo's health now drops to 120; delta cannot be read.
 scenario 120 >"$work/suite/bravo.toml"
 printf '[run]\nframes = "many"\n' >"$work/suite/delta.toml"
@@ -94,7 +113,7 @@ check "update with a failing run" 1 "$work/suite" --golden "$work/golden" --upda
 line "update with a failing run" "4 scenarios: 2 same, 1 differ, 1 failed, 0 new; wrote 3 golden traces into $work/golden"
 [[ -e "$work/golden/delta.jsonl.zst" ]] && { echo "update wrote a golden trace of a failed run"; fail=1; }
 cmp -s "$work/golden/bravo.jsonl.zst" "$work/bravo-before.zst" && { echo "update kept bravo's old trace"; fail=1; }
-leftovers=$(find "$work/golden" -name '*.part')
+leftovers=$(find "$work/golden" -name '*.part' -o -name '.*')
 [[ -z "$leftovers" ]] || { echo "update left $leftovers"; fail=1; }
 rm "$work/suite/delta.toml"
 check "after the update" 0 "$work/suite" --golden "$work/golden"
