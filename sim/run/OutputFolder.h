@@ -64,7 +64,8 @@ bool Exchange(const std::filesystem::path& from, const std::filesystem::path& to
 
 class OutputFolder {
  public:
-  // Refuses a DIR that is no folder or holds what no run writes, clears what
+  // Refuses a DIR that is no folder or holds what no run writes
+  // (sim/run/EarlierOutput.h), clears what
   // killed runs into DIR left and creates the private folder; throws
   // std::runtime_error naming the folder and the system's reason.
   explicit OutputFolder(const std::filesystem::path& outDir);
@@ -79,10 +80,6 @@ class OutputFolder {
   // DIR's place; the earlier output goes. Throws std::runtime_error, DIR as it
   // was, when it cannot.
   void Commit(Durability durability = Durability::Flushed);
-
-  // Whether a folder holds nothing but what runs write: trace.*, sheet.png,
-  // timeline.png, frames/ of pictures and the replay/ kit.
-  static bool HoldsOnlyRunOutput(const std::filesystem::path& dir, std::string& stranger);
 
  private:
   void ClearLeftovers() const;

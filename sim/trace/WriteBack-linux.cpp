@@ -7,7 +7,7 @@ namespace sim {
 
 // Any descriptor of the file reaches its pages; a read-only one writes nothing itself.
 WriteBack::WriteBack(const std::filesystem::path& file)
-    : handle_(open(file.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    : handle_(open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)) {}
 
 WriteBack::~WriteBack() {
   if (handle_ >= 0) {
