@@ -54,11 +54,13 @@ function loadPicture(i) {
   const run = view.runs[i];
   const picture = run.picture;
   const frame = picture.wanted;
+  const figure = picture.img.closest('figure');
   if (!runHolds(run, frame) || !run.pictures) {
     picture.img.removeAttribute('src');
     picture.img.dataset.frame = '';
     picture.caption.textContent = run.pictures ? `${run.label}: no frame ${frame} in this run`
       : `${run.label}: frame ${frame}: no picture, the run folder keeps no replay kit`;
+    figure.dataset.settled = String(frame);
     drawDifference();
     return;
   }
@@ -66,11 +68,13 @@ function loadPicture(i) {
     return;
   }
   picture.loading = true;
+  figure.dataset.settled = '';
   picture.img.classList.add('stale');
   picture.caption.textContent = `${run.label}: drawing frame ${frame}…`;
   const settle = (words) => {
     picture.loading = false;
     picture.caption.textContent = words;
+    figure.dataset.settled = String(frame);
     if (picture.wanted !== frame) {
       loadPicture(i);
     } else {

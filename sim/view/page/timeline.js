@@ -5,7 +5,7 @@
 // calls and, with two runs, the frame ranges where they differ.
 import {$, divergencePlaces, getJson, setStatus, view} from '/state.js';
 
-const chart = {left: 112, right: 12, ruler: 18};
+const chart = {left: 96, right: 12, ruler: 18};
 const fixedLanes = [
   {key: 'time_scale', label: 'time scale', height: 30, colour: '#2858c8', kind: 'line'},
   {key: 'meter', label: 'special meter', height: 30, colour: '#c4a014', kind: 'line'},
@@ -274,7 +274,7 @@ function drawMarks(context, top) {
     return top;
   }
   context.fillStyle = '#686c74';
-  context.fillText(`calls of ${view.filter.length === 1 ? view.filter[0] : `${view.filter.length} natives`}`, 6, top + 4);
+  context.fillText('filter\'s calls', 6, top + 4);
   marks.forEach((series, r) => {
     if (series) {
       const share = 8 / view.runs.length;
@@ -360,6 +360,7 @@ export function drawTimeline() {
   context.restore();
   canvas.dataset.from = String(windowed.from);
   canvas.dataset.to = String(windowed.to);
+  canvas.dataset.lanes = picked.map((lane) => lane.path).join(',');
 }
 
 // ---- the tooltip ----------------------------------------------------------------
