@@ -110,9 +110,13 @@ function differingFields(event, other) {
 const escapes = {'&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;'};
 const escape = (text) => String(text).replace(/[&<>"']/g, (c) => escapes[c]);
 
+// A word of a cell: plain text, or marked where it differs from the other run's.
+// Only marked words are elements, so that a heavy frame's table stays light.
 function word(text, field, differs) {
-  const marked = differs.has('*') || differs.has(field) ? ' differs' : '';
-  return `<span class="word${marked}" data-field="${escape(field)}">${escape(text)}</span>`;
+  if (!differs.has('*') && !differs.has(field)) {
+    return escape(text);
+  }
+  return `<span class="differs" data-field="${escape(field)}">${escape(text)}</span>`;
 }
 
 function cell(words = [], className = '') {
@@ -149,9 +153,12 @@ function rowHtml(run, event, index, marks) {
     `${cell([word(event.event, 'event', differs)])}${eventCells(event, differs)}</tr>`;
 }
 
-const tableHead = '<thead><tr><th>#</th><th>kind</th><th>native</th><th>slots</th><th>arguments</th><th>result or error</th></tr></thead>';
+const tableHead = '<colgroup><col class="index"><col class="kind"><col class="native"><col class="slots"><col class="arguments"><col class="result"></colgroup>' +
+  '<thead><tr><th>#</th><th>kind</th><th>native</th><th>slots</th><th>arguments</th><th>result or error</th></tr></thead>';
 
+// Measured as "event tables" in the page's performance timeline (make bench-viewer reads it).
 function renderTables() {
+  performance.mark('event tables');
   const places = divergencePlaces().filter((place) => place.frame === view.frame);
   const html = view.runs.map((run, r) => {
     const marks = new Set(places.map((place) => (r === 0 ? place.event : place.event_b)));
@@ -164,6 +171,7 @@ function renderTables() {
   }
   applyFilter();
   showSelection();
+  performance.measure('event tables', 'event tables');
 }
 
 // ---- two tables in step -------------------------------------------------------
