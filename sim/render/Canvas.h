@@ -48,8 +48,8 @@ class Canvas {
   template <typename Inside>
   void FillShape(const PixelBox& bounds, const Paint& paint, Inside inside, int grid = 4);
 
-  // Every channel rounded to 0..255, row after row.
-  std::vector<std::uint8_t> Bytes() const;
+  // Row y's channels rounded to 0..255, into Width() * 3 bytes.
+  void RowBytes(int y, std::uint8_t* out) const;
 
   // A copy shrunk by a whole factor, each pixel the mean of a factor x factor block.
   Canvas Shrunk(int factor) const;
