@@ -47,7 +47,8 @@ std::vector<std::uint8_t> Header(const Canvas& canvas) {
 
 // Each byte less the same channel of the pixel to its left: smooth skies and
 // flat fields become runs of zeros.
-void FilterSub(const std::uint8_t* row, std::size_t rowBytes, std::uint8_t* out) {
+void FilterSub(const std::uint8_t* __restrict row, std::size_t rowBytes,
+               std::uint8_t* __restrict out) {
   out[0] = filterSub;
   for (std::size_t i = 0; i < bytesPerPixel; ++i) {
     out[1 + i] = row[i];
