@@ -36,10 +36,16 @@ TraceRecorder::TraceRecorder(std::filesystem::path path, bool compressed, WriteO
     ring_.push_back(std::make_unique<Batch>());
   }
   filling_ = ring_.front().get();
-  for (std::size_t i = 0; i < encoderThreads; ++i) {
-    threads_.emplace_back([this] { Encode(); });
+  // A thread the system cannot start leaves those started to end here.
+  try {
+    for (std::size_t i = 0; i < encoderThreads; ++i) {
+      threads_.emplace_back([this] { Encode(); });
+    }
+    threads_.emplace_back([this] { Write(); });
+  } catch (...) {
+    Stop();
+    throw;
   }
-  threads_.emplace_back([this] { Write(); });
 }
 
 TraceRecorder::~TraceRecorder() {
