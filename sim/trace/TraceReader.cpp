@@ -189,7 +189,12 @@ struct TraceReader::Impl {
     bool begun = false;
     for (;;) {
       if (chunkPos == chunkSize && !Fill()) {
-        return begun ? std::optional(Give(line)) : std::nullopt;
+        if (!begun) {
+          return std::nullopt;
+        }
+        TraceReadLine cut = Give(line);
+        cut.ended = false;
+        return cut;
       }
       if (!begun) {
         lastLineStart = StartHere();

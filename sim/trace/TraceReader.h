@@ -26,6 +26,9 @@ struct TracePosition {
 struct TraceReadLine {
   std::string_view text;  // without its line end; valid up to the next Next()
   std::uint64_t number = 0;
+  // False for a last line without its line end: every writer ends each line,
+  // so the trace was cut there.
+  bool ended = true;
 };
 
 // "PATH:LINE: reason", or "PATH: reason" where no line is at fault.
