@@ -126,6 +126,17 @@ bool ParseWhole(std::string_view text, Number& number) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
+// A signed or an unsigned 32-bit integer, as its word.
+std::optional<std::uint32_t> IntegerWord(std::string_view text, bool isSigned) {
+  if (isSigned) {
+    std::int32_t value = 0;
+    return ParseWhole(text, value) ? std::optional(static_cast<std::uint32_t>(value))
+                                   : std::nullopt;
+  }
+  std::uint32_t value = 0;
+  return ParseWhole(text, value) ? std::optional(value) : std::nullopt;
+}
+
 // The float text the trace writes (docs/trace-format.md): a number, or one of
 // the strings for not-a-number and the infinities.
 std::optional<float> FloatOf(std::string_view text, bool quoted) {
@@ -153,13 +164,7 @@ std::optional<std::uint32_t> WordOf(std::string_view text, bool quoted, ArgKind 
   if (quoted) {
     return std::nullopt;
   }
-  if (kind == ArgKind::OutInt) {
-    std::int32_t value = 0;
-    return ParseWhole(text, value) ? std::optional(static_cast<std::uint32_t>(value))
-                                   : std::nullopt;
-  }
-  std::uint32_t value = 0;
-  return ParseWhole(text, value) ? std::optional(value) : std::nullopt;
+  return IntegerWord(text, kind == ArgKind::OutInt);
 }
 
 std::optional<std::uint32_t> ResultOf(std::string_view text, ResultKind kind) {
@@ -169,13 +174,7 @@ std::optional<std::uint32_t> ResultOf(std::string_view text, ResultKind kind) {
     }
     return std::nullopt;
   }
-  if (kind == ResultKind::Int) {
-    std::int32_t value = 0;
-    return ParseWhole(text, value) ? std::optional(static_cast<std::uint32_t>(value))
-                                   : std::nullopt;
-  }
-  std::uint32_t value = 0;
-  return ParseWhole(text, value) ? std::optional(value) : std::nullopt;
+  return IntegerWord(text, kind == ResultKind::Int);
 }
 
 std::string Unescaped(std::string_view raw) {
