@@ -101,16 +101,24 @@ bool Recording::FrameCut(std::uint64_t line, const std::string& reason) {
   return false;
 }
 
+// The start of each line of the frame as the writers write it, so that the
+// frame's lines are told by a comparison; other lines are read in full.
+std::optional<RecordedKind> Recording::KindInFrame(std::string_view text) const {
+  if (!text.starts_with(framePrefix_)) {
+    return std::nullopt;
+  }
+  std::string_view rest = text.substr(framePrefix_.size());
+  std::size_t quote = rest.find('"');
+  return quote == std::string_view::npos ? std::nullopt : KindNamed(rest.substr(0, quote));
+}
+
 bool Recording::NextFrame(RecordedFrame& frame) {
   if (ended_) {
     return false;
   }
-  struct Placed {
-    std::uint64_t number;
-    RecordedKind kind;
-    std::size_t offset, size;
-  };
-  std::vector<Placed> placed;
+  std::vector<Placed>& placed = placed_;
+  placed.clear();
+  framePrefix_ = "{\"frame\":" + std::to_string(nextFrame_) + ",\"event\":\"";
   frame.storage.clear();
   frame.number = nextFrame_;
   for (;;) {
@@ -131,8 +139,9 @@ bool Recording::NextFrame(RecordedFrame& frame) {
     if (!line->ended) {
       return FrameCut(line->number, "the recording is cut in its last line");
     }
-    std::uint64_t lineFrame = 0;
-    RecordedKind kind = KindOf(*line, lineFrame);
+    std::uint64_t lineFrame = nextFrame_;
+    std::optional<RecordedKind> known = KindInFrame(line->text);
+    RecordedKind kind = known ? *known : KindOf(*line, lineFrame);
     if (lineFrame != nextFrame_) {
       Fail(line->number, "frames out of order: an event of frame " + std::to_string(lineFrame) +
                              " where frame " + std::to_string(nextFrame_) + " goes on");

@@ -67,6 +67,7 @@ class Recording {
  private:
   [[noreturn]] void Fail(std::uint64_t line, const std::string& reason) const;
   RecordedKind KindOf(const TraceReadLine& line, std::uint64_t& frame) const;
+  std::optional<RecordedKind> KindInFrame(std::string_view text) const;
   bool ClosesFrame(RecordedKind kind) const;
   bool FrameCut(std::uint64_t line, const std::string& reason);
 
@@ -76,6 +77,14 @@ class Recording {
   std::uint64_t lastLine_ = 1;
   std::optional<Cut> cut_;
   bool ended_ = false;
+  // The frame being read: its lines' start, and where each line is in its storage.
+  std::string framePrefix_;
+  struct Placed {
+    std::uint64_t number;
+    RecordedKind kind;
+    std::size_t offset, size;
+  };
+  std::vector<Placed> placed_;
 };
 
 }  // namespace sim
