@@ -46,7 +46,22 @@ inline char* PutUnsigned(char* out, uint32_t value) {
   return out + count;
 }
 
-// Values above 32 bits take the slow way through 64-bit division.
+// Divides value by 100 and returns the remainder, in 32-bit steps of 16 bits
+// each: the plug-in's Microsoft-ABI build has no runtime helper for 64-bit
+// division.
+inline uint32_t DivideBy100(uint64_t& value) {
+  uint64_t quotient = 0;
+  uint32_t rest = 0;
+  for (int shift = 48; shift >= 0; shift -= 16) {
+    uint32_t part = (rest << 16) | static_cast<uint32_t>((value >> shift) & 0xffffu);
+    quotient = (quotient << 16) | (part / 100);
+    rest = part % 100;
+  }
+  value = quotient;
+  return rest;
+}
+
+// Values above 32 bits take the slow way.
 inline char* PutUnsigned(char* out, uint64_t value) {
   if (value <= UINT32_MAX) {
     return PutUnsigned(out, static_cast<uint32_t>(value));
@@ -55,8 +70,7 @@ inline char* PutUnsigned(char* out, uint64_t value) {
   char* at = digits + decimalDigitsOf64;
   while (value > UINT32_MAX) {
     at -= 2;
-    __builtin_memcpy(at, &digitPairs[2 * (value % 100)], 2);
-    value /= 100;
+    __builtin_memcpy(at, &digitPairs[2 * DivideBy100(value)], 2);
   }
   out = PutUnsigned(out, static_cast<uint32_t>(value));
   size_t rest = static_cast<size_t>(digits + decimalDigitsOf64 - at);
