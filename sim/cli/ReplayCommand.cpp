@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 
 #include "sim/cli/DivergenceText.h"
 #include "sim/cli/ExitStatus.h"
@@ -58,6 +59,12 @@ CLI::App* AddReplayCommand(CLI::App& app, ReplayArguments& arguments) {
       ->type_name("DIR");
   replay->add_flag("--compress", arguments.compress,
                    "write DIR/trace.jsonl.zst, zstd-compressed, in place of DIR/trace.jsonl");
+  replay
+      ->add_option("--pictures", arguments.pictures,
+                   "also write DIR/frames/NNNNN.png for these frames (as for run: 448-452,660,"
+                   "0-2400/30), with DIR/sheet.png and DIR/timeline.png, drawn from the world's "
+                   "state the recording holds; a recording made in the game holds none")
+      ->type_name("SET");
   arguments.frameTimeout = guard::defaultFrameTimeoutSeconds;
   replay
       ->add_option("--frame-timeout", arguments.frameTimeout,
@@ -74,6 +81,13 @@ int RunReplay(const ReplayArguments& arguments) {
   guard::Install(arguments.frameTimeout);
   ReplaySettings settings{arguments.recording, arguments.plugin, arguments.outDir,
                           arguments.compress};
+  if (!arguments.pictures.empty()) {
+    try {
+      settings.pictures = PictureSet::Parse(arguments.pictures);
+    } catch (const std::invalid_argument& error) {
+      return ReportTrouble("--pictures " + arguments.pictures + ": " + error.what());
+    }
+  }
   ReplayResult result;
   try {
     std::optional<ProgressBar> bar;
@@ -99,6 +113,11 @@ int RunReplay(const ReplayArguments& arguments) {
   }
   if (!result.trace.empty()) {
     std::printf("trace: %s\n", result.trace.string().c_str());
+  }
+  if (result.framePictures != 0) {
+    std::printf("frames: %llu pictures in %s\n",
+                static_cast<unsigned long long>(result.framePictures),
+                (settings.outDir / "frames").string().c_str());
   }
   return result.divergence ? exitDiffers : exitSame;
 }

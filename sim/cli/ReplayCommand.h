@@ -12,6 +12,7 @@ struct ReplayArguments {
   std::string plugin;
   std::string outDir;
   bool compress = false;
+  std::string pictures;  // empty for none
   double frameTimeout = 0.0;
 };
 

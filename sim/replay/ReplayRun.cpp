@@ -1,12 +1,15 @@
 #include "sim/replay/ReplayRun.h"
 
+#include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "sim/diff/EventDifference.h"
 #include "sim/loader/PluginLoader.h"
+#include "sim/render/Pictures.h"
 #include "sim/replay/RecordedAnswer.h"
+#include "sim/replay/TraceSnapshot.h"
 #include "sim/run/HostSession.h"
 #include "sim/run/OutputFolder.h"
 #include "sim/trace/TraceFile.h"
@@ -34,8 +37,9 @@ TraceHeader ReplayHeader(const TraceHeader& recorded) {
 // replay stops answering, and the fault is thrown once the frame is over.
 class Replayer {
  public:
-  Replayer(Recording& recording, std::optional<TraceFile>& trace)
-      : recording_(recording), trace_(trace) {}
+  Replayer(Recording& recording, std::optional<TraceFile>& trace,
+           std::optional<PictureWriter>& pictures)
+      : recording_(recording), trace_(trace), pictures_(pictures) {}
 
   // The first frame; throws when the recording has no whole frame.
   void Start() {
@@ -81,6 +85,9 @@ class Replayer {
       trace_->EndOfTraceFrame();
       trace_->Check();
     }
+    if (pictures_) {
+      Picture();
+    }
     ++framesDone_;
     next_ = 0;
     return recording_.NextFrame(frame_);
@@ -91,6 +98,19 @@ class Replayer {
 
  private:
   bool Stopped() const { return divergence_ || fault_; }
+
+  // The frame replayed whole: its lines are the recording's.
+  void Picture() {
+    std::vector<std::string> lines;
+    lines.reserve(frame_.events.size() + 1);
+    for (const RecordedLine& line : frame_.events) {
+      lines.emplace_back(line.text);
+    }
+    if (frame_.state) {
+      lines.emplace_back(frame_.state->text);
+    }
+    pictures_->AddFrame(snapshots_.Read(frame_.number, lines).snapshot);
+  }
   bool PastFrame() const { return next_ >= frame_.events.size(); }
 
   // The recording's next request: in this frame, or, once this frame's are
@@ -283,6 +303,8 @@ class Replayer {
 
   Recording& recording_;
   std::optional<TraceFile>& trace_;
+  std::optional<PictureWriter>& pictures_;
+  TraceSnapshots snapshots_;
   LineBuffer scratch_;
   RecordedFrame frame_;
   std::size_t next_ = 0;
@@ -305,7 +327,9 @@ ReplayResult ReplayRecording(const ReplaySettings& settings, const ReplayProgres
   Host& host = Host::Instance();
   std::optional<OutputFolder> output;
   std::optional<TraceFile> trace;
-  Replayer replayer(recording, trace);
+  std::optional<PictureWriter> pictures;
+  std::vector<std::uint64_t> pictureFrames;
+  Replayer replayer(recording, trace, pictures);
   replayer.Start();
   replayer.Install(host);
   // Declared after the trace: unloading may still run the plug-in and record.
@@ -320,6 +344,12 @@ ReplayResult ReplayRecording(const ReplaySettings& settings, const ReplayProgres
     result.trace = settings.outDir / (settings.compress ? "trace.jsonl.zst" : "trace.jsonl");
     trace.emplace(output->Building() / result.trace.filename(), settings.compress);
     trace->WriteLine(TraceHeaderLine(ReplayHeader(recording.Header())));
+    std::uint64_t frames = recording.Header().frames.value_or(0);
+    if (settings.pictures && frames != 0) {
+      FrameWindow window{0, frames - 1};
+      pictureFrames = settings.pictures->FramesWithin(window);
+      pictures.emplace(output->Building(), frames, window, pictureFrames);
+    }
   }
   bool more = true;
   while (more) {
@@ -335,11 +365,18 @@ ReplayResult ReplayRecording(const ReplaySettings& settings, const ReplayProgres
     InPlugin unloading(guard::Phase::Unload, host.Frame());
     plugin->Unload();
   }
+  if (pictures) {
+    pictures->Finish();
+  }
   if (trace) {
     trace->Commit();
     output->Commit();
   }
   result.frames = replayer.FramesDone();
+  // Only the frames replayed whole are drawn.
+  result.framePictures = static_cast<std::uint64_t>(
+      std::count_if(pictureFrames.begin(), pictureFrames.end(),
+                    [&result](std::uint64_t frame) { return frame < result.frames; }));
   result.divergence = replayer.TakeDivergence();
   result.cut = recording.CutShort();
   result.wallSeconds =

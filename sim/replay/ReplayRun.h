@@ -11,6 +11,7 @@
 
 #include "sim/diff/TraceDiff.h"
 #include "sim/replay/Recording.h"
+#include "sim/run/PictureSet.h"
 
 namespace sim {
 
@@ -21,6 +22,10 @@ struct ReplaySettings {
   std::filesystem::path outDir{};
   // DIR/trace.jsonl.zst in place of DIR/trace.jsonl.
   bool compress = false;
+  // Pictures of these frames in DIR/frames/, with DIR/sheet.png and
+  // DIR/timeline.png, drawn from the world's state the recording holds; none
+  // from a recording made in the game, which holds none.
+  std::optional<PictureSet> pictures{};
 };
 
 struct ReplayResult {
@@ -32,6 +37,7 @@ struct ReplayResult {
   // Where the recording is cut short, when it is.
   std::optional<Recording::Cut> cut;
   std::filesystem::path trace;  // the replay's trace, when written
+  std::uint64_t framePictures = 0;
   double wallSeconds = 0.0;
 };
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -287,18 +288,84 @@ INSTANTIATE_TEST_SUITE_P(Recordings, ReplayRefusal, ::testing::Values(
 
 // A recording made in the game: a header of the recorder, no world state,
 // frames that end with the plug-in's wait.
-TEST_F(ReplayTest, ARecordingWithoutWorldStateReplays) {
+Lines AsRecording(const Lines& trace) {
   Lines lines{R"({"event":"header","format":"halvenor-trace","version":"1.1","recorder":"1.0.0"})"};
-  for (std::size_t i = 1; i < recorded.size(); ++i) {
-    if (recorded[i].find("\"event\":\"frame\"") == std::string::npos) {
-      lines.push_back(recorded[i]);
+  for (std::size_t i = 1; i < trace.size(); ++i) {
+    if (trace[i].find("\"event\":\"frame\"") == std::string::npos) {
+      lines.push_back(trace[i]);
     }
   }
+  return lines;
+}
+
+TEST_F(ReplayTest, ARecordingWithoutWorldStateReplays) {
+  Lines lines = AsRecording(recorded);
   sim::ReplayResult result = ReplayLines(lines);
   EXPECT_FALSE(result.divergence);
   EXPECT_FALSE(result.cut);
   EXPECT_EQ(result.frames, 90u);
   EXPECT_EQ(ReadLines(out / "trace.jsonl"), lines);
+}
+
+std::string FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Without other characters, which the trace does not hold, a picture drawn
+// from the recording's lines is the run's own: the draws, their textures and
+// the world's state all come back from the trace. The overlay on, the reticle
+// up, then the ability's filter.
+TEST(ReplayPictures, AreTheRunsOwnWhereTheRecordingHoldsTheWorldsState) {
+  constexpr std::string_view pictured = R"(
+[run]
+frames = 70
+
+[[input]]
+key = "F4"
+frame = 5
+
+[[input]]
+key = "RIGHT_MOUSE"
+frame = 20
+frames = 20
+
+[[input]]
+key = "TAB"
+frame = 50
+)";
+  halvenor_test::TestFolder folder{"halvenor-replay-pictures"};
+  sim::Scenario scenario = sim::ParseScenario(pictured, "pictured.toml");
+  const char* frames = "4,10,30,65";
+  sim::RunSettings run{.plugin = HALVENOR_PLUGIN_PATH,
+                       .outDir = folder.path() / "run",
+                       .frames = scenario.frames,
+                       .pictureFrames = sim::PictureSet::Parse(frames)};
+  sim::RunScenario(scenario, run, [](std::uint64_t) {});
+  sim::ReplaySettings replay{folder.path() / "run" / "trace.jsonl", HALVENOR_PLUGIN_PATH,
+                             folder.path() / "replayed"};
+  replay.pictures = sim::PictureSet::Parse(frames);
+  sim::ReplayResult result = sim::ReplayRecording(replay, [](std::uint64_t, std::uint64_t) {});
+  ASSERT_FALSE(result.divergence);
+  EXPECT_EQ(result.framePictures, 4u);
+  for (const char* name : {"00004.png", "00010.png", "00030.png", "00065.png"}) {
+    std::string ran = FileBytes(folder.path() / "run" / "frames" / name);
+    ASSERT_FALSE(ran.empty()) << name;
+    EXPECT_TRUE(ran == FileBytes(folder.path() / "replayed" / "frames" / name)) << name;
+  }
+  EXPECT_TRUE(fs::exists(folder.path() / "replayed" / "sheet.png"));
+}
+
+TEST_F(ReplayTest, ARecordingWithoutWorldStateHasNoPictures) {
+  Lines lines = AsRecording(recorded);
+  WriteLines(recording, lines);
+  sim::ReplaySettings settings{recording, HALVENOR_PLUGIN_PATH, out};
+  settings.pictures = sim::PictureSet::EveryKth(30);
+  sim::ReplayResult result = sim::ReplayRecording(settings, [](std::uint64_t, std::uint64_t) {});
+  EXPECT_FALSE(result.divergence);
+  EXPECT_EQ(result.framePictures, 0u);
+  EXPECT_FALSE(fs::exists(out / "frames"));
+  EXPECT_TRUE(fs::exists(out / "trace.jsonl"));
 }
 
 }  // namespace

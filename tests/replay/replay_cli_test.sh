@@ -68,6 +68,13 @@ has "a malformed line" err "halvenor-sim: $work/malformed.jsonl:2000: not a trac
 expect "a windowed trace" 2 "$work/window/trace.jsonl"
 has "a windowed trace" err "trace.jsonl:1: a windowed trace (frames 10 to 20) cannot be replayed"
 
+expect "pictures" 0 "$recorded" --out "$work/pictured" --pictures 450,900
+has "pictures" out "frames: 2 pictures in $work/pictured/frames"
+[[ -s $work/pictured/frames/00450.png && -s $work/pictured/frames/00900.png ]] ||
+  { echo "pictures: no frames/00450.png and 00900.png"; fail=1; }
+expect "a bad picture set" 2 "$recorded" --out "$work/pictured" --pictures 9-1
+has "a bad picture set" err "--pictures 9-1: "
+
 "$sim" replay --help >"$work/out" || { echo "replay --help failed"; fail=1; }
 has "--help" out "Exit status: 0 every request"
 exit $fail
