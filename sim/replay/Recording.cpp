@@ -50,6 +50,7 @@ std::optional<RecordedKind> KindNamed(std::string_view kind) {
 }  // namespace
 
 Recording::Recording(const std::filesystem::path& path) : path_(path), reader_(path) {
+  reader_.MayBeCut();
   const TraceHeader& header = reader_.Header();
   if (header.formatMajor == traceFormatMajor && header.formatMinor > traceFormatMinor) {
     Fail(1, "trace format " + std::to_string(header.formatMajor) + "." +
