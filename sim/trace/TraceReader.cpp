@@ -303,7 +303,11 @@ struct TraceReader::Impl {
     if (header.window) {
       return header.window->to;
     }
-    return header.frames == 0 ? std::nullopt : std::optional(header.frames - 1);
+    // A recording made in the game cannot know how many frames it holds.
+    if (!header.frames || *header.frames == 0) {
+      return std::nullopt;
+    }
+    return *header.frames - 1;
   }
 
   void ReadHeader() {
