@@ -9,6 +9,8 @@
 #define STB_IMAGE_WRITE_STATIC
 #include <stb/stb_image_write.h>
 
+#include "sim/files/WriteError.h"
+
 namespace sim::render {
 
 namespace {
@@ -36,8 +38,7 @@ void WritePng(const std::filesystem::path& file, const Canvas& canvas) {
                                     bytes.data(), canvas.Width() * 3) != 0;
   out.close();
   if (!encoded || !out) {
-    throw std::runtime_error("cannot write " + file.string() + ": " +
-                             std::strerror(errno != 0 ? errno : EIO));
+    throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(WriteError()));
   }
 }
 

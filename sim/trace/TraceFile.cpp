@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "sim/files/WriteError.h"
+
 namespace sim {
 
 namespace {
@@ -72,7 +74,7 @@ void TraceFile::WriteBuffered() {
   }
   lines_.Clear();
   if (!out_ && writeError_ == 0) {
-    writeError_ = errno != 0 ? errno : EIO;
+    writeError_ = WriteError();
   }
 }
 
@@ -91,7 +93,7 @@ void TraceFile::Commit() {
   Check();
   out_.close();
   if (!out_) {
-    writeError_ = errno != 0 ? errno : EIO;
+    writeError_ = WriteError();
     Check();
   }
   std::error_code error;
