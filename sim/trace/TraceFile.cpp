@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "sim/files/WriteError.h"
+#include "sim/trace/NewFile.h"
 
 namespace sim {
 
@@ -22,7 +23,7 @@ TraceFile::TraceFile(std::filesystem::path path, bool compressed)
   if (compressed) {
     zstd_ = std::make_unique<ZstdFrames>(out_);
   }
-  out_.open(temporary_, std::ios::binary | std::ios::trunc);
+  OpenNewFile(out_, temporary_);
   if (!out_) {
     throw std::runtime_error("cannot write the trace " + temporary_.string() + ": " +
                              std::strerror(errno));
