@@ -94,8 +94,8 @@ struct Timed {
 // thread's CPU time shows what the trace costs the run itself, whatever the
 // machine's load does to the trace's own threads.
 void DemoScenarioPaired(benchmark::State& state, sim::Durability durability) {
-  DemoRun off(false, durability);
-  DemoRun on(true, durability);
+  DemoRun off(false, false, durability);
+  DemoRun on(true, false, durability);
   on.Run();
   std::optional<FlushedWrite> floor;
   if (durability == sim::Durability::Flushed) {

@@ -39,6 +39,7 @@ count march/by_hand 100
 count trace/demo_on 1 --toggle-collect='sim::TraceRecorder::Encode()' \
   --toggle-collect='sim::TraceRecorder::Write()'
 count trace/demo_off 1
+count render/picture 8
 
 "$bin/halvenor-bench-report" "$results" docs/performance.md
 echo "docs/performance.md written from $results"

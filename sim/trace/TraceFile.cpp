@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "sim/files/WriteError.h"
 #include "sim/trace/NewFile.h"
 
 namespace sim {
@@ -88,7 +89,7 @@ void TraceFile::WriteOut(std::string_view bytes) {
     out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   if (!out_ && writeError_ == 0) {
-    writeError_ = errno != 0 ? errno : EIO;
+    writeError_ = WriteError();
   }
 }
 
@@ -107,7 +108,7 @@ void TraceFile::Commit() {
   Check();
   out_.close();
   if (!out_) {
-    writeError_ = errno != 0 ? errno : EIO;
+    writeError_ = WriteError();
     Check();
   }
   std::error_code error;
