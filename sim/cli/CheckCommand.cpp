@@ -61,6 +61,30 @@ Outcome Compare(const std::filesystem::path& golden, const std::filesystem::path
   }
 }
 
+// The run beside its golden trace, for `halvenor-sim view GOLDEN RUN`: KEEP/NAME/run
+// and KEEP/NAME/golden.jsonl.zst. Returns the words the scenario's line ends with.
+std::string KeepForViewing(const std::filesystem::path& out, const std::filesystem::path& golden,
+                           const std::filesystem::path& keep, const std::string& name) {
+  const std::filesystem::path kept = keep / name;
+  std::error_code error;
+  if (!std::filesystem::create_directory(kept, error) || error) {
+    return "; not kept: cannot make " + kept.string() + ": " +
+           (error ? error.message() : std::string("it is there already"));
+  }
+  std::filesystem::rename(out, kept / "run", error);
+  if (error == std::errc::cross_device_link) {
+    std::filesystem::copy(out, kept / "run", std::filesystem::copy_options::recursive, error);
+  }
+  if (!error && std::filesystem::exists(golden)) {
+    std::filesystem::copy_file(golden, kept / "golden.jsonl.zst", error);
+  }
+  if (error) {
+    return "; not kept whole in " + kept.string() + ": " + error.message();
+  }
+  return "; kept: halvenor-sim view " + (kept / "golden.jsonl.zst").string() + " " +
+         (kept / "run").string();
+}
+
 Outcome CheckScenario(const SuiteScenario& scenario, const CheckArguments& arguments,
                       const std::filesystem::path& scratch) {
   std::filesystem::path out = scratch / scenario.name;
@@ -91,6 +115,9 @@ Outcome CheckScenario(const SuiteScenario& scenario, const CheckArguments& argum
       outcome = {Verdict::New, "new"};
     }
     outcome.words += "; golden trace written";
+  }
+  if (!arguments.keep.empty() && outcome.verdict == Verdict::Differs) {
+    outcome.words += KeepForViewing(out, golden, arguments.keep, scenario.name);
   }
   std::error_code ignored;
   std::filesystem::remove_all(out, ignored);
@@ -127,6 +154,21 @@ std::vector<Outcome> CheckAll(const std::vector<SuiteScenario>& suite,
     progress.PrintHeldBack();
   }
   return outcomes;
+}
+
+// Nothing of the user's is written over: the folder is made, or is one already and empty.
+void PrepareKeep(const std::filesystem::path& keep) {
+  std::error_code error;
+  if (std::filesystem::create_directory(keep, error) || error) {
+    if (error) {
+      throw std::runtime_error("--keep " + keep.string() + ": " + error.message());
+    }
+    return;
+  }
+  if (!std::filesystem::is_directory(keep, error) || !std::filesystem::is_empty(keep, error)) {
+    throw std::runtime_error("--keep " + keep.string() +
+                             ": not an empty folder; name a new one, nothing is written over");
+  }
 }
 
 // Every run has ended by now and removed its output; the golden traces are each
@@ -200,6 +242,11 @@ CLI::App* AddCheckCommand(CLI::App& app, CheckArguments& arguments) {
                    "run only the K-th of N equal slices of the scenarios sorted by name")
       ->type_name("K/N");
   check
+      ->add_option("--keep", arguments.keep,
+                   "keep the run folder of each scenario that differs in DIR/NAME/run, beside its "
+                   "golden trace, for halvenor-sim view; DIR must be new or empty")
+      ->type_name("DIR");
+  check
       ->add_option("--plugin", arguments.plugin,
                    "plug-in shared object to run instead of the built one")
       ->type_name("PATH");
@@ -220,6 +267,9 @@ int RunCheck(const CheckArguments& arguments) {
     suite = CollectScenarios(arguments.scenarios);
     if (!arguments.shard.empty()) {
       suite = SliceOf(suite, ParseShard(arguments.shard));
+    }
+    if (!arguments.keep.empty()) {
+      PrepareKeep(arguments.keep);
     }
     CheckGoldenFolder(arguments);
     PassInterruptsToRuns();

@@ -108,6 +108,24 @@ line "one changed, one failing" "4 scenarios: 2 same, 1 differ, 1 failed"
 [[ $(sed -n 1p "$work/out") == alpha:* && $(sed -n 4p "$work/out") == delta:* ]] ||
   { echo "lines not in the order of the names: $(cat "$work/out")"; fail=1; }
 
+# --keep keeps bravo's run beside its golden trace, for the viewer, and only bravo's.
+check "keeping what differs" 1 "$work/suite" --golden "$work/golden" --keep "$work/kept"
+grep -qF -- "; kept: halvenor-sim view $work/kept/bravo/golden.jsonl.zst $work/kept/bravo/run" "$work/out" ||
+  { echo "keeping what differs: $(grep '^bravo' "$work/out")"; fail=1; }
+[[ $(ls "$work/kept") == bravo ]] || { echo "kept: $(ls "$work/kept")"; fail=1; }
+cmp -s "$work/kept/bravo/golden.jsonl.zst" "$work/golden/bravo.jsonl.zst" || { echo "kept another golden trace"; fail=1; }
+[[ -f "$work/kept/bravo/run/trace.jsonl.zst" && -f "$work/kept/bravo/run/replay/run.json" ]] ||
+  { echo "kept no whole run folder: $(find "$work/kept")"; fail=1; }
+"$sim" diff "$work/kept/bravo/golden.jsonl.zst" "$work/kept/bravo/run/trace.jsonl.zst" >/dev/null
+[[ $? -eq 1 ]] || { echo "the kept run is not the one that differs"; fail=1; }
+# A folder of the user's is never written into: refused before any run.
+kept_before=$(find "$work/kept" -printf '%p %s\n' | sort)
+check "keeping into a folder in use" 2 "$work/suite" --golden "$work/golden" --keep "$work/kept"
+grep -qF -- "--keep $work/kept: not an empty folder; name a new one, nothing is written over" "$work/err" ||
+  { echo "keeping into a folder in use: $(cat "$work/err")"; fail=1; }
+[[ -s "$work/out" ]] && { echo "keeping into a folder in use ran the suite: $(cat "$work/out")"; fail=1; }
+[[ $(find "$work/kept" -printf '%p %s\n' | sort) == "$kept_before" ]] || { echo "the kept folder changed"; fail=1; }
+
 # The update writes bravo's new trace, and none for delta, whose run failed.
 check "update with a failing run" 1 "$work/suite" --golden "$work/golden" --update
 line "update with a failing run" "4 scenarios: 2 same, 1 differ, 1 failed, 0 new; wrote 3 golden traces into $work/golden"

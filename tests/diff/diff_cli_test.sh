@@ -75,6 +75,14 @@ expect "only the armour" 0 "$one" "$low" --only GET_CHAR_ARMOUR,GET_PLAYER_ID
 expect "only the health" 1 "$one" "$low" --only GET_CHAR_ARMOUR,GET_CHAR_HEALTH
 has "only the health" "answer GET_CHAR_HEALTH args[1].out"
 
+# Every stretch of frames that differs: the health stays 130 from frame 450 on.
+expect "all ranges, two demo runs" 0 "$one" "$two" --all
+[[ -s "$work/out" ]] && { echo "all ranges of the same traces printed: $(cat "$work/out")"; fail=1; }
+expect "all ranges, health 130" 1 "$one" "$low" --all
+[[ $(cat "$work/out") == "frames 450 to 2399 differ" ]] || { echo "all ranges, health 130: $(cat "$work/out")"; fail=1; }
+expect "all ranges as JSON" 1 "$low" "$two" --all --json
+[[ $(cat "$work/out") == '{"more":false,"ranges":[{"from":450,"to":2399}]}' ]] ||
+  { echo "all ranges as JSON: $(cat "$work/out")"; fail=1; }
 
 # Trouble: exit status 2 and one line naming file, place and reason.
 sed '5s/.*/{"frame":0,"event":"native","na/' "$one" >"$work/broken.jsonl"

@@ -48,8 +48,8 @@ busy=$port
 
 # name | expected message (a fixed string) | arguments
 cases=(
-  "missing folder|$work/none: no such run folder|view $work/none"
-  "a file, not a folder|$work/good.toml: no such run folder|view $work/good.toml"
+  "missing folder|$work/none: no such run folder or trace file|view $work/none"
+  "a file that is no trace|$work/good.toml:1: no trace header|view $work/good.toml"
   "a folder with nothing|$work/empty/trace.jsonl: missing: the run wrote no trace|view $work/empty"
   "a run without a trace|$work/no-trace/trace.jsonl: missing|view $work/no-trace"
   "a trace without its header|$work/headless/trace.jsonl:1: no trace header|view $work/headless"
@@ -61,7 +61,7 @@ cases=(
   "a line nested 30,000 deep|$work/deep/trace.jsonl:2: not a trace event: nested deeper than the 16 levels|view $work/deep"
   "a cut trace|$work/cut/trace.jsonl:$(($(wc -l <"$work/good/trace.jsonl") - 1)): the trace is cut: it ends inside its last frame, 2|view $work/cut"
   "a run without its kit|$work/no-kit/replay/run.json: cannot read|view $work/no-kit"
-  "second run at fault|$work/none: no such run folder|view $work/good $work/none"
+  "second run at fault|$work/none: no such run folder or trace file|view $work/good $work/none"
   "port out of range|--port: Value 70000 not in range|view $work/good --port 70000"
   "port taken|cannot listen on 127.0.0.1:$busy: Address already in use|view $work/good --port $busy"
   "no run|RUN is required|view"
@@ -95,7 +95,8 @@ status_of() {
 }
 
 # Hostile clients: more stalled ones than there are processors hold up no one
-# else; a body is refused before it is sent; the longest target is refused.
+# else; a body is refused before it is sent; a run's number as long as a path
+# may be, or longer, is no run.
 stall 20
 answer=$(status_of "http://127.0.0.1:$port/api/runs")
 [[ "$answer" == 200 ]] || { echo "with 20 stalled clients, /api/runs answered $answer"; fail=1; }
@@ -104,8 +105,10 @@ printf 'POST /api/runs HTTP/1.1\r\nHost: 127.0.0.1:%s\r\nContent-Length: 3000000
 read -r -t 3 answer <&"$post"
 [[ "$answer" == "HTTP/1.1 413 "* ]] || { echo "a body of 300 MB not sent: answered $answer"; fail=1; }
 exec {post}>&-
-answer=$(status_of "http://127.0.0.1:$port/api/runs/$(printf '1%.0s' $(seq 8000))/timeline")
-[[ "$answer" == 404 ]] || { echo "a target of 8,000 digits: answered $answer"; fail=1; }
+for digits in 1000 8000; do
+  answer=$(status_of "http://127.0.0.1:$port/api/runs/$(printf '1%.0s' $(seq $digits))/timeline")
+  [[ "$answer" == 404 ]] || { echo "a run numbered with $digits digits: answered $answer"; fail=1; }
+done
 
 # Each stop signal ends the viewer at once, stalled clients or not.
 for signal in INT TERM; do
