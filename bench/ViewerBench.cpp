@@ -1,6 +1,7 @@
 // halvenor-view-bench RUN COMPRESSED_RUN PICTURE_RUN [benchmark options]: the
 // viewer on big runs (bench/viewer.sh makes them): indexing a trace of
-// gigabytes in one pass and what the index keeps resident, switching to a
+// gigabytes in one pass and what the index keeps resident, a second view of
+// the same trace through the index kept beside it, switching to a
 // frame (its events read from the trace), finding the next call of a native,
 // and replaying a late frame of a long run for its picture.
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "sim/view/FramePictures.h"
+#include "sim/view/IndexFile.h"
 #include "sim/view/ViewedRun.h"
 
 namespace {
@@ -36,10 +38,20 @@ std::uint64_t RandomFrame(std::mt19937_64& random, const sim::view::ViewedRun& r
   return run.index.FirstFrame() + random() % (run.index.LastFrame() - run.index.FirstFrame() + 1);
 }
 
+// The index file that a view keeps beside the trace, gone: the first view of a trace.
+void RemoveKeptIndex(const fs::path& dir) {
+  for (const char* trace : {"trace.jsonl", "trace.jsonl.zst"}) {
+    fs::remove(sim::view::IndexFileOf(dir / trace));
+  }
+}
+
 void IndexTrace(benchmark::State& state, const fs::path& dir) {
   const double residentBefore = StatusMiB("VmRSS");
   std::unique_ptr<sim::view::ViewedRun> run;
   for (auto _ : state) {
+    state.PauseTiming();
+    RemoveKeptIndex(dir);
+    state.ResumeTiming();
     run = std::make_unique<sim::view::ViewedRun>(sim::view::OpenRun(dir));
   }
   state.counters["trace_MiB"] = static_cast<double>(fs::file_size(run->trace)) / (1 << 20);
@@ -47,6 +59,14 @@ void IndexTrace(benchmark::State& state, const fs::path& dir) {
   // What the viewer keeps while it serves, and the most it held while indexing.
   state.counters["resident_MiB"] = StatusMiB("VmRSS") - residentBefore;
   state.counters["peak_MiB"] = StatusMiB("VmHWM") - residentBefore;
+}
+
+// A second view of the same trace, which takes the index the first one kept.
+void IndexKept(benchmark::State& state, const fs::path& dir) {
+  sim::view::OpenRun(dir);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(sim::view::OpenRun(dir));
+  }
 }
 
 const sim::view::ViewedRun& Opened(const fs::path& dir) {
@@ -96,6 +116,10 @@ void Register(const fs::path& plain, const fs::path& compressed, const fs::path&
   benchmark::RegisterBenchmark("view/index/zstd", IndexTrace, compressed)
       ->Iterations(1)
       ->Unit(benchmark::kSecond);
+  benchmark::RegisterBenchmark("view/index_kept/plain", IndexKept, plain)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("view/index_kept/zstd", IndexKept, compressed)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("view/switch_frame/plain", SwitchFrame, plain)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("view/switch_frame/zstd", SwitchFrame, compressed)

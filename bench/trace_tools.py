@@ -5,6 +5,7 @@ written into docs/performance.md between the trace tools' markers.
 
 Usage: trace_tools.py BIN_DIR WORK_DIR DOC
 """
+import json
 import os
 import statistics
 import subprocess
@@ -97,6 +98,119 @@ def diff_section(sim, work):
     return text, targets
 
 
+CHECK_SCENARIOS = 30
+SUITE = [DEMO, "tests/scenarios/ability_empties.toml", "tests/scenarios/key_edges.toml",
+         "tests/scenarios/switch_terrain.toml"]
+
+
+def make_suite(sim, work):
+    """30 scenarios, the project's four in turn, and their golden traces."""
+    folder = os.path.join(work, "check")
+    scenarios = os.path.join(folder, "scenarios")
+    golden = os.path.join(folder, "golden")
+    if not os.path.isdir(golden):
+        os.makedirs(scenarios, exist_ok=True)
+        for i in range(CHECK_SCENARIOS):
+            with open(SUITE[i % len(SUITE)]) as source:
+                text = source.read()
+            with open(os.path.join(scenarios, f"s{i:02d}.toml"), "w") as copy:
+                copy.write(text)
+        subprocess.run([sim, "check", scenarios, "--golden", golden, "--update"], check=True,
+                       stdout=subprocess.DEVNULL)
+    return scenarios, golden
+
+
+def runs_cpu(sim, scenarios, work):
+    """CPU seconds of the suite's runs alone, as check starts them."""
+    total = 0.0
+    out = os.path.join(work, "check", "run")
+    for name in sorted(os.listdir(scenarios)):
+        _wall, cpu = run([sim, "run", os.path.join(scenarios, name), "--out", out,
+                          "--no-pictures", "--compress", "--no-sync"])
+        total += cpu
+    subprocess.run(["rm", "-rf", out], check=True)
+    return total
+
+
+def check_section(sim, work):
+    scenarios, golden = make_suite(sim, work)
+    jobs = [j for j in (1, 2, 4, 8) if j <= (os.cpu_count() or 1)]
+    walls, cpus = {}, {}
+    for _ in range(3):
+        for j in jobs:
+            wall, cpu = run([sim, "check", scenarios, "--golden", golden, "-j", str(j)])
+            walls.setdefault(j, []).append(wall)
+            cpus.setdefault(j, []).append(cpu)
+    runs = statistics.median(runs_cpu(sim, scenarios, work) for _ in range(3))
+    check_cpu = statistics.median(cpus[1])
+    share = max(0.0, check_cpu - runs) / check_cpu
+    base = statistics.median(walls[1])
+    rows = []
+    for j in jobs:
+        wall = statistics.median(walls[j])
+        rows.append(f"| {j} | {wall:.3f} | {base / wall:.2f} | {min(j, CHECK_SCENARIOS)} | "
+                    f"{statistics.median(cpus[j]):.3f} |")
+    text = ("## check: its CPU in its runs, and its runs over -j\n\n"
+            f"`check` of {CHECK_SCENARIOS} scenarios (the project's four in turn) against their "
+            "golden traces, each figure the median of three. *CPU* is check's with its runs'; "
+            "the runs' alone are the same runs started one by one as check starts them "
+            f"({runs:.3f} s of CPU), and the rest is check's own: the comparisons, starting "
+            "the runs and waiting for them.\n\n"
+            "| -j | wall s | speed-up on -j 1 | ideal | CPU s |\n|---:|---:|---:|---:|---:|\n" +
+            "\n".join(rows) +
+            f"\n\nAt -j 1, check's own part is {share * 100:.1f} % of its CPU "
+            f"({check_cpu - runs:.3f} of {check_cpu:.3f} s).\n")
+    targets = [f"| check: comparisons at most 25 % of its CPU | {share * 100:.1f} %, "
+               f"{verdict(share, 0.25)} |"]
+    return text, targets
+
+
+def view_bench(sim_bin, runs, name):
+    """Seconds of one of halvenor-view-bench's benchmarks, as it timed itself."""
+    done = subprocess.run([os.path.join(sim_bin, "halvenor-view-bench")] + runs +
+                          [f"--benchmark_filter=^view/{name}(/|$)", "--benchmark_format=json"],
+                          check=True, capture_output=True, text=True)
+    result = json.loads(done.stdout)["benchmarks"][0]
+    scale = {"s": 1.0, "ms": 1e-3, "us": 1e-6, "ns": 1e-9}[result["time_unit"]]
+    return result["real_time"] * scale
+
+
+def index_section(sim_bin, work):
+    sim = os.path.join(sim_bin, "halvenor-sim")
+    plain, _ = make_trace(sim, work, "big", [])
+    packed, _ = make_trace(sim, work, "big-zstd", ["--compress"])
+    runs = [os.path.dirname(plain), os.path.dirname(packed), os.path.dirname(plain)]
+    rows, targets = [], []
+    for kind, floor, shell, limit, floor_name in (
+            ("plain", ["wc", "-l", plain], False, 2.0, "`wc -l`"),
+            ("zstd", f"zstd -dc {packed} | wc -l", True, 1.5, "`zstd -dc \\| wc -l`")):
+        tools, floors, ratios = [], [], []
+        for _ in range(REPEATS):
+            t = view_bench(sim_bin, runs, f"index/{kind}")
+            f, _cpu = run(floor, shell=shell)
+            tools.append(t)
+            floors.append(f)
+            ratios.append(t / f)
+        kept = statistics.median(view_bench(sim_bin, runs, f"index_kept/{kind}")
+                                 for _ in range(3))
+        ratio = statistics.median(ratios)
+        rows.append(f"| {kind} | {statistics.median(tools):.3f} | {floor_name} "
+                    f"{statistics.median(floors):.3f} | {ratio:.2f} | {kept:.4f} |")
+        targets.append(f"| view's index of a {kind} trace at most {limit} × {floor_name} | "
+                       f"{ratio:.2f} ×, {verdict(ratio, limit)} |")
+        targets.append(f"| view's second start on the same {kind} trace under 0.2 s | "
+                       f"{kept:.4f} s, {verdict(kept, 0.2)} |")
+    text = ("## view's index against wc\n\n"
+            "The first view of the 300 MB traces above reads the whole trace and writes its "
+            "index beside it; a second view of the same trace takes that index "
+            "(`halvenor-view-bench`'s `view/index` and `view/index_kept`, which time "
+            "`OpenRun`). Medians of "
+            f"{REPEATS} turns of the index and its floor.\n\n"
+            "| trace | first view s | floor s | ratio | second view s |\n"
+            "|---|---:|---|---:|---:|\n" + "\n".join(rows) + "\n")
+    return text, targets
+
+
 def main():
     sim_bin, work, doc = sys.argv[1:4]
     sim = os.path.join(sim_bin, "halvenor-sim")
@@ -104,8 +218,8 @@ def main():
     load = os.getloadavg()[0]
     stamp = datetime.now(timezone.utc).replace(microsecond=0).isoformat()
     sections, targets = [], []
-    for section in (diff_section,):
-        text, more = section(sim, work)
+    for section in (diff_section, check_section, index_section):
+        text, more = section(sim_bin if section is index_section else sim, work)
         sections.append(text)
         targets += more
     block = (f"Measured {stamp} on {os.cpu_count()} CPUs shared with other builds "

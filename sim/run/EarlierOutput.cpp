@@ -15,10 +15,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // The trace, plain or compressed, under the names the writer used before it
-// wrote into a private folder too; the sheet and the timeline.
-constexpr std::array<std::string_view, 6> runFileNames = {
-    "trace.jsonl",          "trace.jsonl.zst", "trace.jsonl.part",
-    "trace.jsonl.zst.part", "sheet.png",       "timeline.png"};
+// wrote into a private folder too, and the index the viewer keeps beside it
+// (sim/view/IndexFile.h); the sheet and the timeline.
+constexpr std::array<std::string_view, 8> runFileNames = {
+    "trace.jsonl",       "trace.jsonl.zst",       "trace.jsonl.part", "trace.jsonl.zst.part",
+    "trace.jsonl.index", "trace.jsonl.zst.index", "sheet.png",        "timeline.png"};
 constexpr std::string_view picturesName = "frames";
 constexpr std::string_view replayName = "replay";
 

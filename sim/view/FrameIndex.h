@@ -26,8 +26,22 @@ struct FrameSpan {
 
 enum class Direction : std::uint8_t { Next, Previous };
 
+// A frame as the index holds it.
+struct IndexedFrame {
+  TracePosition start;          // where a reader of the frame starts
+  std::uint64_t firstLine = 0;  // the frame's first line
+  // One bit per native of the catalogue that the frame calls.
+  std::uint64_t natives = 0;
+};
+
 class FrameIndex {
  public:
+  FrameIndex() = default;
+  // As an index file keeps it: the frames from `first` on, in order, and one
+  // past the trace's last line.
+  FrameIndex(std::uint64_t first, std::vector<IndexedFrame> frames, std::uint64_t endLine)
+      : first_(first), frames_(std::move(frames)), endLine_(endLine) {}
+
   // Lines in the order of the trace, each with the last place before it where
   // a reader can start. Throws std::runtime_error for a frame number that
   // neither repeats the last one nor follows it.
@@ -36,7 +50,7 @@ class FrameIndex {
   void Finish(std::uint64_t lineCount);
 
   std::uint64_t FirstFrame() const { return first_; }
-  std::uint64_t LastFrame() const { return first_ + starts_.size() - 1; }
+  std::uint64_t LastFrame() const { return first_ + frames_.size() - 1; }
   bool Holds(std::uint64_t frame) const { return frame >= first_ && frame <= LastFrame(); }
   // For a frame the index holds.
   FrameSpan Span(std::uint64_t frame) const;
@@ -52,12 +66,12 @@ class FrameIndex {
   nlohmann::json CallBuckets(const std::vector<std::string>& natives,
                              const FrameWindow& window) const;
 
+  const std::vector<IndexedFrame>& Frames() const { return frames_; }
+  std::uint64_t EndLine() const { return endLine_; }
+
  private:
   std::uint64_t first_ = 0;
-  std::vector<TracePosition> starts_;
-  std::vector<std::uint64_t> firstLines_;
-  // One bit per native of the catalogue that the frame calls.
-  std::vector<std::uint64_t> natives_;
+  std::vector<IndexedFrame> frames_;
   std::uint64_t endLine_ = 0;
 };
 

@@ -17,12 +17,18 @@ namespace sim::view {
 
 class RunHandles {
  public:
+  RunHandles() = default;
+  // As an index file keeps them.
+  explicit RunHandles(std::map<std::uint32_t, std::string> handles)
+      : handles_(std::move(handles)) {}
+
   // Lines in the order of the trace. Throws std::runtime_error for a line of
   // a handle-making native that is not as the trace writes it.
   void Add(const EventHead& head, std::string_view line);
 
   // {"4096": "player character: GET_PLAYER_CHAR, frame 0", ...}
   nlohmann::json Described() const;
+  const std::map<std::uint32_t, std::string>& Handles() const { return handles_; }
 
  private:
   // A run hands out few handles; a plug-in that makes one every frame is

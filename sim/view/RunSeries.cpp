@@ -7,6 +7,7 @@
 
 #include "sim/render/DrawReadings.h"
 #include "sim/render/Timeline.h"
+#include "sim/view/WrittenLines.h"
 
 namespace sim::view {
 
@@ -66,14 +67,25 @@ RectDraw RectOf(const Json& args) {
                   {IntOf(args[4]), IntOf(args[5]), IntOf(args[6]), IntOf(args[7])}};
 }
 
-std::uint8_t KeyBit(const Json& event) {
-  const int code = IntOf(Field(event, "code"));
+// The key's place among the tracked keys, if it is one.
+std::optional<std::size_t> TrackedKey(std::int32_t code) {
   for (std::size_t k = 0; k < std::size(render::trackedKeys); ++k) {
     if (render::trackedKeys[k].code == code) {
-      return Field(event, "down").get<bool>() ? static_cast<std::uint8_t>(1u << k) : 0;
+      return k;
     }
   }
-  return 0;
+  return std::nullopt;
+}
+
+std::uint8_t KeyBit(std::int32_t code, bool down) {
+  const std::optional<std::size_t> key = TrackedKey(code);
+  return key && down ? static_cast<std::uint8_t>(1u << *key) : 0;
+}
+
+// "down" is looked at only for a tracked key.
+std::uint8_t KeyBit(const Json& event) {
+  const std::optional<std::size_t> key = TrackedKey(IntOf(Field(event, "code")));
+  return key && Field(event, "down").get<bool>() ? static_cast<std::uint8_t>(1u << *key) : 0;
 }
 
 template <typename Reading>
@@ -114,19 +126,32 @@ auto Range(Member member) {
 
 }  // namespace
 
+// Each line as the writer lays it out is read in place, any other in full.
 void RunSeries::Add(const EventHead& head, std::string_view line) {
   if (head.kind == EventKind::Key) {
-    frameKeys_ |= KeyBit(Parsed(line));
+    const std::optional<WrittenKey> key = ReadWrittenKey(line);
+    frameKeys_ |= key ? KeyBit(key->code, key->down) : KeyBit(Parsed(line));
   } else if (head.kind == EventKind::Native && head.native == "DRAW_RECT") {
-    frameDraws_.push_back(RectOf(Field(Parsed(line), "args")));
+    const std::optional<RectDraw> rect = ReadWrittenRect(line);
+    frameDraws_.push_back(rect ? *rect : RectOf(Field(Parsed(line), "args")));
   } else if (head.kind == EventKind::Frame) {
-    const Json state = Parsed(line);
+    WrittenFrame state;
+    if (std::optional<WrittenFrame> written = ReadWrittenFrame(line)) {
+      state = *written;
+    } else {
+      const Json parsed = Parsed(line);
+      state.timeScale = FloatOf(Field(parsed, "time_scale"));
+      state.viewHeight = FloatOf(Field(Field(parsed, "view"), "position").at(2));
+      state.health = FloatOf(Field(Field(parsed, "player"), "health"));
+      state.armour = FloatOf(Field(Field(parsed, "player"), "armour"));
+      state.hudHidden = Field(parsed, "hud_hidden").get<bool>();
+    }
     SeriesSample sample;
-    sample.timeScale = FloatOf(Field(state, "time_scale"));
-    sample.viewHeight = FloatOf(Field(Field(state, "view"), "position").at(2));
-    sample.health = FloatOf(Field(Field(state, "player"), "health"));
-    sample.armour = FloatOf(Field(Field(state, "player"), "armour"));
-    sample.overlay = Field(state, "hud_hidden").get<bool>();
+    sample.timeScale = state.timeScale;
+    sample.viewHeight = state.viewHeight;
+    sample.health = state.health;
+    sample.armour = state.armour;
+    sample.overlay = state.hudHidden;
     sample.meter =
         render::SpecialMeterShown(frameDraws_).value_or(std::numeric_limits<float>::quiet_NaN());
     sample.tint = render::DrewTint(frameDraws_);

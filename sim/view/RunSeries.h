@@ -29,6 +29,10 @@ struct SeriesSample {
 
 class RunSeries {
  public:
+  RunSeries() = default;
+  // As an index file keeps them.
+  explicit RunSeries(std::vector<SeriesSample> samples) : samples_(std::move(samples)) {}
+
   // Lines in the order of the trace; a frame's sample is complete at its frame
   // event. Throws std::runtime_error for a line whose fields are not as the
   // trace writes them.

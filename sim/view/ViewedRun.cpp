@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "sim/trace/TraceReader.h"
+#include "sim/view/IndexFile.h"
 
 namespace sim::view {
 
@@ -18,7 +19,12 @@ std::filesystem::path TraceIn(const std::filesystem::path& dir) {
   throw std::runtime_error((dir / "trace.jsonl").string() + ": missing: the run wrote no trace");
 }
 
+// A run folder's trace keeps its index beside it, so that the next view of it
+// starts without reading it; a trace named alone is the user's, in a folder
+// of theirs (golden traces kept with the sources), and is read each time.
 void Index(ViewedRun& run) {
+  // Taken before the trace is read, so that an index is never of a trace that changed since.
+  const std::optional<TraceStamp> stamp = run.kit ? StampOf(run.trace) : std::nullopt;
   TraceReader reader(run.trace);
   // A kit and a trace of two different runs would show one run's events with
   // another's pictures.
@@ -26,6 +32,14 @@ void Index(ViewedRun& run) {
     throw std::runtime_error(
         run.trace.string() + ": a run of " + std::to_string(reader.Header().frames.value_or(0)) +
         " frames, but its replay kit is of a run of " + std::to_string(run.kit->frames));
+  }
+  if (stamp) {
+    if (std::optional<TraceIndex> kept = ReadIndexFile(run.trace, *stamp)) {
+      run.index = std::move(kept->frames);
+      run.series = std::move(kept->series);
+      run.handles = std::move(kept->handles);
+      return;
+    }
   }
   TracePosition readerStart;
   std::uint64_t lines = 0;
@@ -49,6 +63,10 @@ void Index(ViewedRun& run) {
     run.index.Finish(lines);
   } catch (const std::runtime_error& error) {
     throw std::runtime_error(run.trace.string() + ": " + error.what());
+  }
+  if (stamp) {
+    // Without it the next view reads the trace again, as this one did.
+    WriteIndexFile(run.trace, *stamp, run.index, run.series, run.handles);
   }
 }
 

@@ -85,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                      ""},
         ContentsCase{"ACompressedRunOfManyFrames", {"trace.jsonl.zst", "frames/1234567.png"}, ""},
         ContentsCase{"TheOldWritersParts", {"trace.jsonl.part", "trace.jsonl.zst.part"}, ""},
+        ContentsCase{"TheViewersIndex", {"trace.jsonl.index", "trace.jsonl.zst.index"}, ""},
         ContentsCase{"ANoteOfTheUsers", {"trace.jsonl", "notes.txt"}, "notes.txt"},
         ContentsCase{"ANoteBesideTheTrace", {"trace.notes.txt"}, "trace.notes.txt"},
         ContentsCase{
