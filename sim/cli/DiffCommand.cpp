@@ -12,15 +12,6 @@ namespace sim {
 
 namespace {
 
-bool IsNativeName(const std::string& name) {
-  for (const NativeInfo& native : NativeCatalogue()) {
-    if (native.name == name) {
-      return true;
-    }
-  }
-  return false;
-}
-
 void PrintLines(const Divergence& divergence, const TraceNames& names) {
   if (!divergence.a.ended) {
     std::printf("  %s: %s\n", names.a.c_str(), divergence.a.text.c_str());
@@ -73,10 +64,11 @@ int RunDiff(const DiffArguments& arguments) {
   DiffOptions options;
   options.context = arguments.context;
   for (const std::string& name : arguments.only) {
-    if (!IsNativeName(name)) {
+    const NativeInfo* native = FindNativeNamed(name);
+    if (native == nullptr) {
       return ReportTrouble("--only: no native is named " + name);
     }
-    options.only.insert(name);
+    options.only.emplace(native->name);
   }
   TraceDiff diff;
   try {

@@ -135,13 +135,17 @@ TEST_F(TraceIndex, FindsTheNearestCallOfANativeEitherWay) {
       {"CREATE_CAM", 1, Direction::Next, 2},
       {"CREATE_CAM", 4, Direction::Previous, 3},
       {"GET_GAME_CAM", 0, Direction::Next, std::nullopt},
+      {"create_cam", 1, Direction::Next, 2},
+      {"Timera", 3, Direction::Previous, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(viewed.index.FindCall(c.native, c.from, c.direction), c.found)
         << c.native << " from " << c.from;
   }
+  // Native names are told in any case, as the game's hash takes them.
   EXPECT_TRUE(sim::view::FrameIndex::KnowsNative("DRAW_RECT"));
-  EXPECT_FALSE(sim::view::FrameIndex::KnowsNative("draw_rect"));
+  EXPECT_TRUE(sim::view::FrameIndex::KnowsNative("draw_rect"));
+  EXPECT_FALSE(sim::view::FrameIndex::KnowsNative("draw_rectangle"));
   EXPECT_FALSE(sim::view::FrameIndex::KnowsNative(""));
 }
 
