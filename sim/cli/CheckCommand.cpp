@@ -73,7 +73,7 @@ Outcome CheckScenario(const SuiteScenario& scenario, const CheckArguments& argum
   Outcome outcome = Compare(golden, trace);
   if (!arguments.update) {
     if (outcome.verdict == Verdict::New) {
-      outcome = {Verdict::Failed, "failed: " + outcome.words};
+      outcome = {Verdict::Failed, "failed: " + outcome.words + " (--update writes it)"};
     }
   } else {
     try {
@@ -203,7 +203,8 @@ int RunCheck(const CheckArguments& arguments) {
     if (arguments.update) {
       std::filesystem::create_directories(arguments.golden);
     } else if (!std::filesystem::is_directory(arguments.golden)) {
-      throw std::runtime_error("--golden " + arguments.golden + ": no such folder");
+      throw std::runtime_error("--golden " + arguments.golden +
+                               ": no such folder (--update makes it and writes the golden traces)");
     }
     PassInterruptsToRuns();
     std::vector<Outcome> outcomes = CheckAll(suite, arguments);
