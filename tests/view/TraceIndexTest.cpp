@@ -49,7 +49,8 @@ class TraceIndex : public ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(run);
     std::ofstream(folder.path() / "scenario.toml") << "[run]\nframes = 3\n";
-    std::ofstream(folder.path() / "plugin.so") << "not loaded by these tests";
+    std::ofstream(folder.path() / "plugin.so") << "\x7f"
+                                                  "ELF, not loaded by these tests";
     sim::KeepReplayKit(run, {folder.path() / "scenario.toml", folder.path() / "plugin.so", 3});
   }
 
@@ -217,6 +218,26 @@ TEST_F(TraceIndex, RefusesAFolderWithoutTraceOrKit) {
   EXPECT_THAT(Refusal(), HasSubstr("run.json: cannot read the run's settings"));
   std::filesystem::remove_all(run);
   EXPECT_THAT(Refusal(), HasSubstr(run.string() + ": no such run folder"));
+}
+
+// The replays run the kept plug-in in this simulator: a kit of a Windows
+// runner's run, or of no plug-in at all, is refused before anything is shown.
+TEST_F(TraceIndex, RefusesAKitOfAPlugInItCannotReplay) {
+  WriteTrace({Frame(0)});
+  struct Case {
+    const char* start;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"MZ\x90\x00PE DLL", ": a Windows DLL, kept by a run of the Windows runner"},
+      {"#!/bin/sh", ": not a Linux shared object"},
+      {"", ": not a Linux shared object"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(run / "replay" / "plugin.so", std::ios::binary) << std::string_view(c.start);
+    EXPECT_THAT(Refusal(), HasSubstr((run / "replay" / "plugin.so").string() + c.refusal))
+        << c.start;
+  }
 }
 
 TEST_F(TraceIndex, RefusesATraceWithoutItsHeader) {
