@@ -26,6 +26,7 @@ set(simWorldSources
   world/WorldNatives.cpp
   world/ScenarioFile.cpp
   world/TomlPrescan.cpp
+  world/UnreachedEvents.cpp
   trace/JsonText.cpp
   trace/LineBuffer.cpp
   trace/ShortestFloat.cpp
