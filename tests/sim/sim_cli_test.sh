@@ -17,7 +17,7 @@ touch "$work/file"
 cases=(
   "missing plug-in|plug-in not found: $work/none.so|run $work/good.toml --out $work/out --plugin $work/none.so"
   "plug-in that is no shared object|$work/file|run $work/good.toml --out $work/out --plugin $work/file"
-  "output folder under a file|cannot create the output folder $work/file/out|run $work/good.toml --out $work/file/out"
+  "output folder under a file|cannot create the output folder '$work/file/out'|run $work/good.toml --out $work/file/out"
   "frames out of range|--frames: Value 0 not in range|run $work/good.toml --out $work/out --frames 0"
   "picture interval not a number|--picture-every|run $work/good.toml --out $work/out --picture-every x"
   "missing scenario file|$work/none.toml: cannot read the scenario file|run $work/none.toml --out $work/out"
