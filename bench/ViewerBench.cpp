@@ -83,7 +83,7 @@ void PictureOfLastFrame(benchmark::State& state, const fs::path& dir) {
   const sim::view::ViewedRun& run = Opened(dir);
   for (auto _ : state) {
     // A fresh cache each time: the replay itself.
-    sim::view::FramePictures pictures(HALVENOR_SIM_PATH, run.kit);
+    sim::view::FramePictures pictures(HALVENOR_SIM_PATH, *run.kit);
     benchmark::DoNotOptimize(pictures.Picture(run.index.LastFrame()));
   }
   state.counters["frame"] = static_cast<double>(run.index.LastFrame());

@@ -109,7 +109,7 @@ TEST(PlainEvent, LeavesDeepNestingToTheLibrary) {
 TEST(PlainEvent, ABrokenLineAlikeInBothTracesIsStillNamed) {
   const std::pair<const char*, const char*> cases[] = {
       {R"({"frame":0,"event":"native","args":[1,]})", "not JSON"},
-      {R"({"frame":0,"event":"native","name":"A"}})", "not JSON"},
+      {R"({"frame":0,"event":"native","name":"A"}})", "a byte after the line's JSON object"},
       {R"({"frame":0,"event":"wait","ms":01})", "not JSON"},
       {R"({"frame":0.5,"event":"wait","ms":0})", "no \"frame\" number"},
       {R"({"frame":0,"ms":0})", "no \"event\" kind"},
