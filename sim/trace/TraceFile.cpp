@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "sim/trace/NewFile.h"
+#include "sim/trace/QuotedName.h"
 
 namespace sim {
 
@@ -24,7 +25,7 @@ TraceFile::TraceFile(std::filesystem::path path, bool compressed)
   }
   OpenNewFile(out_, temporary_);
   if (!out_) {
-    throw std::runtime_error("cannot write the trace " + temporary_.string() + ": " +
+    throw std::runtime_error("cannot write the trace " + QuotedName(temporary_.string()) + ": " +
                              std::strerror(errno));
   }
   // A trace of an earlier run must not pass for this run's.
@@ -80,7 +81,7 @@ void TraceFile::WriteBuffered() {
 
 void TraceFile::Check() const {
   if (writeError_ != 0) {
-    throw std::runtime_error("cannot write the trace " + temporary_.string() + ": " +
+    throw std::runtime_error("cannot write the trace " + QuotedName(temporary_.string()) + ": " +
                              std::strerror(writeError_));
   }
 }
@@ -99,8 +100,8 @@ void TraceFile::Commit() {
   std::error_code error;
   std::filesystem::rename(temporary_, path_, error);
   if (error) {
-    throw std::runtime_error("cannot rename " + temporary_.string() + " to " + path_.string() +
-                             ": " + error.message());
+    throw std::runtime_error("cannot rename " + QuotedName(temporary_.string()) + " to " +
+                             QuotedName(path_.string()) + ": " + error.message());
   }
   committed_ = true;
 }
