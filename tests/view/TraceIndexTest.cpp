@@ -13,6 +13,7 @@
 #include "sim/trace/TraceHeader.h"
 #include "sim/view/EventHead.h"
 #include "sim/view/ViewedRun.h"
+#include "tests/support/SparseTrace.h"
 #include "tests/support/TestFolder.h"
 
 namespace {
@@ -272,6 +273,19 @@ TEST_F(TraceIndex, ServesTheFramesOfACompressedTrace) {
   for (std::uint64_t frame : {0u, 1u, 17u, 38u, 39u}) {
     EXPECT_EQ(sim::view::FrameLines(viewed, frame), frames[frame]) << "frame " << frame;
   }
+}
+
+// A frame past 4 GiB of a compressed trace (sparse, at no cost of disk) is
+// indexed at its place there and served from it.
+TEST_F(TraceIndex, ServesAFramePastFourGiB) {
+  const std::vector<std::string> last{Native(2, "CREATE_CAM"), Frame(2)};
+  const std::uint64_t far = halvenor_test::WriteTraceAroundAHole(
+      run / "trace.jsonl.zst", {header, Native(0, "TIMERA"), Frame(0), Frame(1)},
+      halvenor_test::holePastFourGiB, last);
+  const sim::view::ViewedRun viewed = sim::view::OpenRun(run);
+  EXPECT_EQ(viewed.index.Span(2).start.offset, far);
+  EXPECT_EQ(sim::view::FrameLines(viewed, 2), last);
+  EXPECT_EQ(viewed.index.FindCall("CREATE_CAM", 0, sim::view::Direction::Next), 2u);
 }
 
 }  // namespace
