@@ -132,7 +132,8 @@ void DemoWithAndWithoutPictures(benchmark::State& state) {
     spent.cpu += ProcessSeconds() - cpu;
     spent.wall += WallSeconds() - wall;
   };
-  bool withFirst = true;
+  // Across repetitions too, each of which may be a single iteration.
+  static bool withFirst = true;
   for (auto _ : state) {
     if (withFirst) {
       timed(with, withSpent);
@@ -161,7 +162,6 @@ BENCHMARK(Picture)->Name("render/picture")->Unit(benchmark::kMillisecond);
 BENCHMARK(DemoWithAndWithoutPictures)
     ->Name("render/demo_pictures_paired")
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(2);
+    ->UseRealTime();
 
 }  // namespace
