@@ -51,13 +51,16 @@ golden: setup
 	    build/linux32/picture-digests/$$name tests/golden/pictures/$$name.sha256 --update; \
 	done
 
-# The shipped artefact: the Windows DLL and its debug file.
+# The shipped artefacts, each with its debug file: the Windows DLL and beside it
+# the recorder build, which records a session in the game (docs/replay.md).
 dll: setup
 	@cmake --preset win32 >/dev/null
 	@cmake --build --preset win32 $(parallel)
 	@mkdir -p dist
 	@cp build/win32/bin/halvenor.dll build/win32/bin/halvenor.dll.debug dist/
+	@cp build/win32/bin/halvenor-record.dll build/win32/bin/halvenor-record.dll.debug dist/
 	@echo "dist/halvenor.dll built; make dist packs it for users"
+	@echo "dist/halvenor-record.dll built: docs/replay.md says how to record with it"
 
 # The release users download (README.md, "Making a release"):
 # dist/halvenor-VERSION-win32.zip and dist/halvenor-VERSION-win32-symbols.zip.

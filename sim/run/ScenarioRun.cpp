@@ -8,6 +8,7 @@
 
 #include "sim/loader/PluginLoader.h"
 #include "sim/render/Pictures.h"
+#include "sim/run/HostSession.h"
 #include "sim/run/OutputFolder.h"
 #include "sim/run/ReplayKit.h"
 #include "sim/run/RunGuard.h"
@@ -21,21 +22,6 @@
 namespace sim {
 
 namespace {
-
-// Leaves the host without handlers, hooks or events of the run, however it ends.
-struct HostSession {
-  HostSession() { Host::Instance().Reset(); }
-  ~HostSession() { Host::Instance().Reset(); }
-};
-
-// The plug-in's code runs while one lives: a fault names the phase, and the
-// watchdog times it.
-struct InPlugin {
-  InPlugin(guard::Phase phase, std::uint64_t frame) { guard::EnterPlugin(phase, frame); }
-  ~InPlugin() { guard::LeavePlugin(); }
-  InPlugin(const InPlugin&) = delete;
-  InPlugin& operator=(const InPlugin&) = delete;
-};
 
 // Calls by the native's place in the catalogue while the run goes, by name in
 // the summary at its end.

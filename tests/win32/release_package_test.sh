@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The release package as a user unpacks it: the built DLL, a README.txt with
+# The release package as a user unpacks it: the built DLLs, a README.txt with
 # CRLF line endings naming the version, SHA256SUMS that check, and the symbols
-# package with the DLL's debug file; packed twice, the same bytes.
+# package with each DLL's debug file; packed twice, the same bytes.
 # Usage: release_package_test.sh SOURCE_DIR BIN_DIR
 set -uo pipefail
 src=$1 bin=$2
@@ -18,8 +18,8 @@ for package in "$name" "$name-symbols"; do
 done
 
 listing() { (cd "$1" && find . -type f | LC_ALL=C sort | tr '\n' ' '); }
-expected_files=("$name|./README.txt ./SHA256SUMS ./halvenor.dll "
-  "$name-symbols|./halvenor.dll.debug ")
+expected_files=("$name|./README.txt ./SHA256SUMS ./halvenor-record.dll ./halvenor.dll "
+  "$name-symbols|./halvenor-record.dll.debug ./halvenor.dll.debug ")
 for case in "${expected_files[@]}"; do
   IFS='|' read -r package files <<<"$case"
   got=$(listing "$work/unpacked/$package")
@@ -28,8 +28,10 @@ done
 
 package=$work/unpacked/$name
 (cd "$package" && sha256sum --quiet -c SHA256SUMS) || { echo "SHA256SUMS does not check"; fail=1; }
-cmp "$package/halvenor.dll" "$bin/halvenor.dll" || fail=1
-cmp "$work/unpacked/$name-symbols/halvenor.dll.debug" "$bin/halvenor.dll.debug" || fail=1
+for dll in halvenor.dll halvenor-record.dll; do
+  cmp "$package/$dll" "$bin/$dll" || fail=1
+  cmp "$work/unpacked/$name-symbols/$dll.debug" "$bin/$dll.debug" || fail=1
+done
 
 readme=$package/README.txt
 if grep -q $'[^\r]$' "$readme" || grep -q '^$' "$readme"; then echo "README.txt has a line without CRLF"; fail=1; fi
