@@ -12,9 +12,12 @@
 
 #include "sim/scripthook/NativeCatalogue.h"
 #include "sim/trace/WholeNumber.h"
+#include "sim/view/ConnectionServer.h"
 #include "sim/view/FramePictures.h"
 #include "sim/view/LaneSeries.h"
+#include "sim/view/ListeningNames.h"
 #include "sim/view/PageFiles.h"
+#include "sim/view/TracedPictures.h"
 
 namespace sim::view {
 
@@ -34,12 +37,16 @@ void SendJson(httplib::Response& response, const Json& body) {
   response.set_content(body.dump(), "application/json");
 }
 
+// Far longer than any of the routes' paths, which their patterns match by
+// recursion, on a connection thread's stack.
+constexpr std::size_t maxPathBytes = 1024;
+
 // Only plain paths get as far as the routes: no escapes (so no encoded
 // slashes or dots), no "..", no empty segment, nothing but a path.
 bool PlainTarget(const std::string& target) {
   const std::string path = target.substr(0, target.find('?'));
-  if (path.empty() || path.front() != '/' || path.find("..") != std::string::npos ||
-      path.find("//") != std::string::npos) {
+  if (path.empty() || path.size() > maxPathBytes || path.front() != '/' ||
+      path.find("..") != std::string::npos || path.find("//") != std::string::npos) {
     return false;
   }
   for (char c : path) {
@@ -52,11 +59,26 @@ bool PlainTarget(const std::string& target) {
   return true;
 }
 
+const char* PictureSourceName(PictureSource source) {
+  switch (source) {
+    case PictureSource::Kit:
+      return "kit";
+    case PictureSource::TraceState:
+      return "trace";
+    case PictureSource::TraceDraws:
+      return "draws";
+    case PictureSource::None:
+      break;
+  }
+  return "none";
+}
+
 Json RunJson(const ViewedRun& run) {
   return Json{{"name", run.name.string()},
               {"first", run.index.FirstFrame()},
               {"last", run.index.LastFrame()},
-              {"pictures", run.kit.has_value()}};
+              {"pictures", run.pictures != PictureSource::None},
+              {"picture_source", PictureSourceName(run.pictures)}};
 }
 
 Json PlaceJson(const DivergencePlace& place) {
@@ -158,14 +180,14 @@ std::optional<FrameWindow> WindowOf(const ViewedRun& run, const httplib::Request
 struct ViewServer::Impl {
   std::vector<ViewedRun> runs;
   std::vector<std::unique_ptr<FramePictures>> pictures;  // null for a run with no kit
+  std::vector<std::unique_ptr<TracedPictures>> traced;   // for a run drawn from its trace
   std::optional<RunDivergence> divergence;
   std::optional<DivergentRanges> divergences;
   // The lanes users added, by run and path: each read once.
   std::mutex lanesMutex;
   std::map<std::pair<std::size_t, std::string>, std::shared_ptr<const LaneSeries>> lanes;
-  httplib::Server server;
-  std::string host;
-  int port = 0;
+  ConnectionServer server;
+  std::optional<ListeningNames> names;
 
   // The run named by the route's first number, or a 404 and null.
   const ViewedRun* RunOf(const httplib::Request& request, httplib::Response& response) const {
@@ -190,16 +212,10 @@ struct ViewServer::Impl {
     return frame;
   }
 
-  // A request for this server by name: a page of another site that a name of
-  // its own resolves to 127.0.0.1 gets nothing from a viewer on loopback.
+  // A request for this server by name: a page of another site whose name
+  // resolves to the listening address gets nothing.
   bool ForThisServer(const httplib::Request& request) const {
-    if (host != "127.0.0.1" && host != "localhost" && host != "::1") {
-      return true;
-    }
-    const std::string asked = request.get_header_value("Host");
-    const std::string suffix = ":" + std::to_string(port);
-    return asked == "127.0.0.1" + suffix || asked == "localhost" + suffix ||
-           asked == "[::1]" + suffix;
+    return names->Accept(request.get_header_value("Host"));
   }
 
   using Request = httplib::Request;
@@ -213,6 +229,10 @@ struct ViewServer::Impl {
       ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
     server.set_pre_routing_handler([this](const Request& request, Response& response) {
+      if (HasBody(request)) {
+        Refuse(response, 413, "no route takes a body");
+        return httplib::Server::HandlerResponse::Handled;
+      }
       if (!PlainTarget(request.target) || !ForThisServer(request)) {
         Refuse(response, 404, "not found");
         return httplib::Server::HandlerResponse::Handled;
@@ -351,13 +371,17 @@ struct ViewServer::Impl {
     if (run == nullptr) {
       return;
     }
-    FramePictures* drawn = pictures[static_cast<std::size_t>(run - runs.data())].get();
-    if (drawn == nullptr) {
+    const auto at = static_cast<std::size_t>(run - runs.data());
+    FramePictures* drawn = pictures[at].get();
+    const TracedPictures* fromTrace = traced[at].get();
+    if (drawn == nullptr && fromTrace == nullptr) {
       Refuse(response, 404, "no pictures: " + run->name.string() + " keeps no replay kit");
       return;
     }
     if (std::optional<std::uint64_t> frame = FrameOf(*run, request.matches[2], response)) {
-      response.set_content(drawn->Picture(*frame), "image/png");
+      response.set_content(drawn != nullptr ? drawn->Picture(*frame)
+                                            : fromTrace->Picture(*frame, FrameLines(*run, *frame)),
+                           "image/png");
     }
   }
 
@@ -396,6 +420,9 @@ ViewServer::ViewServer(std::vector<ViewedRun> runs, std::optional<RunComparison>
   for (const ViewedRun& run : impl_->runs) {
     impl_->pictures.push_back(run.kit ? std::make_unique<FramePictures>(simulator, *run.kit)
                                       : nullptr);
+    const bool fromTrace =
+        run.pictures == PictureSource::TraceState || run.pictures == PictureSource::TraceDraws;
+    impl_->traced.push_back(fromTrace ? std::make_unique<TracedPictures>(run.textures) : nullptr);
   }
   impl_->Routes();
 }
@@ -403,16 +430,14 @@ ViewServer::ViewServer(std::vector<ViewedRun> runs, std::optional<RunComparison>
 ViewServer::~ViewServer() = default;
 
 int ViewServer::Bind(const std::string& host, int port) {
-  impl_->host = host;
   errno = 0;
-  const int bound = port == 0 ? impl_->server.bind_to_any_port(host)
-                              : (impl_->server.bind_to_port(host, port) ? port : -1);
+  const int bound = impl_->server.Bind(host, port);
   if (bound < 0) {
     const int error = errno;
     throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port) +
                              (error != 0 ? std::string(": ") + std::strerror(error) : ""));
   }
-  impl_->port = bound;
+  impl_->names.emplace(host, impl_->server.BoundAddress());
   return bound;
 }
 
@@ -421,7 +446,7 @@ void ViewServer::Serve() {
 }
 
 void ViewServer::Stop() {
-  impl_->server.stop();
+  impl_->server.Stop();
 }
 
 }  // namespace sim::view

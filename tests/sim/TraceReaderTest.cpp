@@ -6,6 +6,7 @@
 #include <zstd.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <vector>
@@ -200,6 +201,26 @@ TEST_P(TraceReaderTest, ATraceCutWhereALineOrAZstdFrameEndsIsRefusedAsCut) {
   EXPECT_EQ(ErrorOf(path), path.string() + ":1: the trace is cut: it ends after its header");
 }
 
+// Wherever a trace is cut, at random or where a zstd frame ends, reading it
+// says so: no cut passes for a whole trace of fewer frames.
+TEST_P(TraceReaderTest, NoCutOfATraceReadsAsWhole) {
+  const std::string bytes = Slurp(path);
+  std::vector<std::uint64_t> cuts =
+      GetParam() ? ZstdFrameOffsets(bytes) : std::vector<std::uint64_t>{};
+  std::uint32_t scrambled = 2024;
+  for (int i = 0; i < 60; ++i) {
+    scrambled = scrambled * 1664525u + 1013904223u;
+    cuts.push_back(written.front().size() + 1 +
+                   scrambled % (bytes.size() - written.front().size() - 1));
+  }
+  for (std::uint64_t cut : cuts) {
+    if (cut > 0) {
+      Spit(path, bytes.substr(0, cut));
+      EXPECT_THAT(ErrorOf(path), HasSubstr(path.string() + ":")) << "cut at byte " << cut;
+    }
+  }
+}
+
 // A plain trace whose lines past 4 GiB follow a hole: the file is sparse, so
 // it costs no disk, and a reader started there never reads the hole.
 TEST(TraceReaderPastFourGiB, StartsAndReadsThere) {
@@ -294,6 +315,8 @@ TEST(TraceReaderErrors, ReadsOnlyTracesOfAFormatItKnows) {
        ":1: not a halvenor-trace trace"},
       {R"({"event":"header","format":"halvenor-trace","version":"one")" + rest,
        ":1: the header's version \"one\" is not MAJOR.MINOR"},
+      {R"({"event":"header","format":"halvenor-trace","version":"1.0.7")" + rest,
+       ":1: the header's version \"1.0.7\" is not MAJOR.MINOR"},
       {R"({"event":"header","format":"halvenor-trace","version":"1.0","frames":3})",
        ":1: the header has no \"simulator\""},
       {R"({"frame":0,"event":"native","name":"GET_PLAYER_ID"})",
@@ -311,6 +334,23 @@ TEST(TraceReaderErrors, ReadsOnlyTracesOfAFormatItKnows) {
   }
   EXPECT_THAT(ErrorOf(folder.path() / "none.jsonl"),
               HasSubstr(folder.path().string() + "/none.jsonl: cannot read the trace"));
+}
+
+// Each a version no writer gives: the one line names it.
+TEST(TraceReaderErrors, AVersionThatIsNotMajorDotMinorIsRefused) {
+  halvenor_test::TestFolder folder{"halvenor-reader"};
+  std::filesystem::create_directories(folder.path());
+  std::filesystem::path path = folder.path() / "trace.jsonl";
+  for (const char* version :
+       {"1.0x", "1x.0", "1", "10", "1.", ".0", "", ".", "1..0", "1.0 ", " 1.0", "+1.0", "1.+0",
+        "1,0", "0x1.0", "-1.0", "1.-0", "1.99999999999", "99999999999.0"}) {
+    Spit(path, R"({"event":"header","format":"halvenor-trace","version":)" +
+                   nlohmann::json(version).dump() +
+                   R"(,"simulator":"0.9.0","frames":3,"frame_ms":20})" + "\n{}\n");
+    EXPECT_EQ(ErrorOf(path),
+              path.string() + ":1: the header's version \"" + version + "\" is not MAJOR.MINOR")
+        << version;
+  }
 }
 
 TEST(TraceHeaderLine, NamesTheRunAndItsWindowAndReadsBack) {

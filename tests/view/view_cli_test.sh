@@ -15,7 +15,8 @@ printf '[run]\nframes = 3\n' >"$work/good.toml"
 "$sim" run "$work/good.toml" --out "$work/no-trace" --plugin "$plugin" --no-trace >/dev/null
 cp -r "$work/good" "$work/headless" && echo 'garbage' >"$work/headless/trace.jsonl"
 cp -r "$work/good" "$work/garbled" && echo 'garbage' >>"$work/garbled/trace.jsonl"
-cp -r "$work/good" "$work/no-kit" && rm -r "$work/no-kit/replay"
+# A kit without its settings; a folder with no kit at all, a replay's, is drawn from its trace.
+cp -r "$work/good" "$work/no-kit" && rm "$work/no-kit/replay/run.json"
 mkdir "$work/empty"
 # Lines that view used to serve and then fail on, and a trace cut at a line's end.
 spoil() {
@@ -36,7 +37,7 @@ start_viewer() {
   viewer=$!
   port=""
   for _ in $(seq 100); do
-    port=$(grep -oE 'http://127\.0\.0\.1:[0-9]+/' "$work/serving" | grep -oE '[0-9]+/$' | tr -d /)
+    port=$(grep -oE 'http://[0-9.]+:[0-9]+/' "$work/serving" | grep -oE '[0-9]+/$' | tr -d /)
     [[ -n "$port" ]] && return 0
     sleep 0.1
   done
@@ -60,7 +61,7 @@ cases=(
   "bytes after the JSON|$work/after/trace.jsonl:2: not a trace event: a byte after the line's JSON object (column 104)|view $work/after"
   "a line nested 30,000 deep|$work/deep/trace.jsonl:2: not a trace event: nested deeper than the 16 levels|view $work/deep"
   "a cut trace|$work/cut/trace.jsonl:$(($(wc -l <"$work/good/trace.jsonl") - 1)): the trace is cut: it ends inside its last frame, 2|view $work/cut"
-  "a run without its kit|$work/no-kit/replay/run.json: cannot read|view $work/no-kit"
+  "a kit without its settings|$work/no-kit/replay/run.json: cannot read|view $work/no-kit"
   "second run at fault|$work/none: no such run folder or trace file|view $work/good $work/none"
   "port out of range|--port: Value 70000 not in range|view $work/good --port 70000"
   "port taken|cannot listen on 127.0.0.1:$busy: Address already in use|view $work/good --port $busy"
@@ -80,15 +81,60 @@ for case in "${cases[@]}"; do
   if [[ -s "$work/stdout" ]]; then echo "$name: printed $(cat "$work/stdout")"; fail=1; fi
 done
 
+# Opens n connections to the viewer on $port that stop inside their request's head.
+stall() {
+  local fd
+  for _ in $(seq "$1"); do
+    exec {fd}<>"/dev/tcp/127.0.0.1/$port"
+    printf 'GET /api/runs HTTP/1.1\r\nHost: 127.0.0.1' >&"$fd"
+  done
+}
+
+# The status of a request to the viewer on $port, which must come within three seconds.
+status_of() {
+  curl -s -o /dev/null -w '%{http_code}' --max-time 3 "$@"
+}
+
+# Hostile clients: more stalled ones than there are processors hold up no one
+# else; a body is refused before it is sent; a run's number as long as a path
+# may be, or longer, is no run.
+stall 20
+answer=$(status_of "http://127.0.0.1:$port/api/runs")
+[[ "$answer" == 200 ]] || { echo "with 20 stalled clients, /api/runs answered $answer"; fail=1; }
+exec {post}<>"/dev/tcp/127.0.0.1/$port"
+printf 'POST /api/runs HTTP/1.1\r\nHost: 127.0.0.1:%s\r\nContent-Length: 300000000\r\n\r\n' "$port" >&"$post"
+read -r -t 3 answer <&"$post"
+[[ "$answer" == "HTTP/1.1 413 "* ]] || { echo "a body of 300 MB not sent: answered $answer"; fail=1; }
+exec {post}>&-
+for digits in 1000 8000; do
+  answer=$(status_of "http://127.0.0.1:$port/api/runs/$(printf '1%.0s' $(seq $digits))/timeline")
+  [[ "$answer" == 404 ]] || { echo "a run numbered with $digits digits: answered $answer"; fail=1; }
+done
+
+# Each stop signal ends the viewer at once, stalled clients or not.
 for signal in INT TERM; do
   curl_ok=$(exec 3<>"/dev/tcp/127.0.0.1/$port" && printf 'GET /api/runs HTTP/1.0\r\nHost: 127.0.0.1:%s\r\n\r\n' "$port" >&3 && head -1 <&3)
   [[ "$curl_ok" == *"200 OK"* ]] || { echo "viewer on $port answered: $curl_ok"; fail=1; }
+  stall 5
   kill -s "$signal" "$viewer"
+  for _ in $(seq 30); do kill -0 "$viewer" 2>/dev/null && sleep 0.1; done
+  kill -0 "$viewer" 2>/dev/null && { echo "SIG$signal: still serving three seconds later"; fail=1; }
   wait "$viewer"
   status=$?
   viewer=""
   [[ $status -eq 0 ]] || { echo "SIG$signal: exit status $status, not 0"; fail=1; }
   [[ -s "$work/serving.err" ]] && { echo "SIG$signal: said $(cat "$work/serving.err")"; fail=1; }
   [[ $signal == INT ]] && start_viewer "$work/good" "$work/good" --port 0
+done
+
+# On any address but every one, only the names of that address are answered.
+for host in 127.1 127.0.0.2; do
+  start_viewer "$work/good" --host "$host" --port 0
+  for asked in "evil.example:$port|404" "$host:$port|200"; do
+    answer=$(status_of -H "Host: ${asked%|*}" "http://$host:$port/api/runs")
+    [[ "$answer" == "${asked#*|}" ]] || { echo "--host $host, Host: ${asked%|*}: answered $answer"; fail=1; }
+  done
+  kill "$viewer" && wait "$viewer"
+  viewer=""
 done
 exit $fail
