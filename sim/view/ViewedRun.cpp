@@ -1,6 +1,9 @@
 #include "sim/view/ViewedRun.h"
 
+#include <array>
+#include <fstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "sim/trace/TraceReader.h"
 #include "sim/view/IndexFile.h"
@@ -19,6 +22,24 @@ std::filesystem::path TraceIn(const std::filesystem::path& dir) {
   throw std::runtime_error((dir / "trace.jsonl").string() + ": missing: the run wrote no trace");
 }
 
+// The replays load the kept plug-in in this simulator, which loads Linux shared
+// objects only: a Windows runner's kit keeps a DLL, whose every picture would fail.
+void RefuseForeignPlugin(const std::filesystem::path& plugin) {
+  std::array<char, 4> magic{};
+  std::ifstream(plugin, std::ios::binary).read(magic.data(), magic.size());
+  const std::string_view start(magic.data(), magic.size());
+  if (start ==
+      "\x7f"
+      "ELF") {
+    return;
+  }
+  const bool windows = start.starts_with("MZ");
+  throw std::runtime_error(plugin.string() + ": " +
+                           (windows ? "a Windows DLL, kept by a run of the Windows runner"
+                                    : "not a Linux shared object") +
+                           ": the viewer replays runs of Linux plug-ins only");
+}
+
 // A run folder's trace keeps its index beside it, so that the next view of it
 // starts without reading it; a trace named alone is the user's, in a folder
 // of theirs (golden traces kept with the sources), and is read each time.
@@ -33,7 +54,14 @@ void Index(ViewedRun& run) {
         run.trace.string() + ": a run of " + std::to_string(reader.Header().frames.value_or(0)) +
         " frames, but its replay kit is of a run of " + std::to_string(run.kit->frames));
   }
-  if (stamp) {
+  if (run.pictures == PictureSource::TraceState && reader.Header().Recording()) {
+    run.pictures = PictureSource::TraceDraws;
+  }
+  const bool fromTrace =
+      run.pictures == PictureSource::TraceState || run.pictures == PictureSource::TraceDraws;
+  // The kept index holds no textures: a run drawn from its trace reads the trace whole.
+  const bool keepsIndex = stamp.has_value() && !fromTrace;
+  if (keepsIndex) {
     if (std::optional<TraceIndex> kept = ReadIndexFile(run.trace, *stamp)) {
       run.index = std::move(kept->frames);
       run.series = std::move(kept->series);
@@ -54,6 +82,9 @@ void Index(ViewedRun& run) {
       run.index.Add(head, line->number, readerStart);
       run.series.Add(head, line->text);
       run.handles.Add(head, line->text);
+      if (fromTrace && head.native == "GET_TEXTURE") {
+        run.textures.Learn(line->text);
+      }
     } catch (const std::runtime_error& error) {
       throw std::runtime_error(run.trace.string() + ":" + std::to_string(line->number) + ": " +
                                error.what());
@@ -64,7 +95,7 @@ void Index(ViewedRun& run) {
   } catch (const std::runtime_error& error) {
     throw std::runtime_error(run.trace.string() + ": " + error.what());
   }
-  if (stamp) {
+  if (keepsIndex) {
     // Without it the next view reads the trace again, as this one did.
     WriteIndexFile(run.trace, *stamp, run.index, run.series, run.handles);
   }
@@ -83,7 +114,13 @@ ViewedRun OpenRun(const std::filesystem::path& place) {
     // Absolute, so that the replays find the kit wherever they run.
     const std::filesystem::path where = std::filesystem::absolute(place);
     run.trace = TraceIn(where);
-    run.kit = ReadReplayKit(where);
+    if (HasReplayKit(where)) {
+      run.kit = ReadReplayKit(where);
+      RefuseForeignPlugin(run.kit->plugin);
+      run.pictures = PictureSource::Kit;
+    } else {
+      run.pictures = PictureSource::TraceState;
+    }
   } else {
     throw std::runtime_error(place.string() + ": no such run folder or trace file");
   }
