@@ -52,7 +52,9 @@ class IndexFile : public ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(run);
     std::ofstream(folder.path() / "scenario.toml") << "[run]\nframes = 3\n";
-    std::ofstream(folder.path() / "plugin.so") << "not loaded by these tests";
+    // An ELF file, as a kit of this simulator keeps: never loaded by these tests.
+    std::ofstream(folder.path() / "plugin.so") << "\x7f"
+                                                  "ELF, not loaded by these tests";
     sim::KeepReplayKit(run, {folder.path() / "scenario.toml", folder.path() / "plugin.so", 3});
   }
 
