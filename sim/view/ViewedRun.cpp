@@ -1,6 +1,8 @@
 #include "sim/view/ViewedRun.h"
 
+#include <fstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "sim/trace/TraceReader.h"
 
@@ -16,6 +18,22 @@ std::filesystem::path TraceIn(const std::filesystem::path& dir) {
     }
   }
   throw std::runtime_error((dir / "trace.jsonl").string() + ": missing: the run wrote no trace");
+}
+
+// The replays load the kept plug-in as a Linux shared object: a Windows DLL kept
+// by a run of the Windows runner would fail every picture.
+void CheckReplayable(const ReplayKit& kit) {
+  char magic[4] = {};
+  std::ifstream(kit.plugin, std::ios::binary).read(magic, sizeof magic);
+  if (magic[0] == 'M' && magic[1] == 'Z') {
+    throw std::runtime_error(kit.plugin.string() +
+                             ": a Windows DLL, kept by a run of the Windows runner: the viewer "
+                             "replays Linux plug-ins only (run the scenario with this "
+                             "halvenor-sim to view it)");
+  }
+  if (std::string_view(magic, sizeof magic) != "\x7f" "ELF") {
+    throw std::runtime_error(kit.plugin.string() + ": not a shared object the viewer can replay");
+  }
 }
 
 void Index(ViewedRun& run) {
@@ -60,6 +78,7 @@ ViewedRun OpenRun(const std::filesystem::path& dir) {
   // Absolute, so that the replays find the kit wherever they run.
   const std::filesystem::path where = std::filesystem::absolute(dir);
   ViewedRun run{dir.lexically_normal(), TraceIn(where), ReadReplayKit(where), {}, {}};
+  CheckReplayable(run.kit);
   Index(run);
   return run;
 }

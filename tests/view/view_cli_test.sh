@@ -17,6 +17,13 @@ cp -r "$work/good" "$work/headless" && echo 'garbage' >"$work/headless/trace.jso
 cp -r "$work/good" "$work/garbled" && echo 'garbage' >>"$work/garbled/trace.jsonl"
 cp -r "$work/good" "$work/no-kit" && rm -r "$work/no-kit/replay"
 mkdir "$work/empty"
+cp -r "$work/good" "$work/edited" && echo '# edited' >>"$work/edited/replay/scenario.toml"
+cp -r "$work/good" "$work/fifo" && rm "$work/fifo/replay/run.json" && mkfifo "$work/fifo/replay/run.json"
+# A kit as the Windows runner keeps it: a PE DLL as plugin.so, recorded as kept.
+cp -r "$work/good" "$work/windows" && printf 'MZ\x90\x00 stands in for a DLL' >"$work/windows/replay/plugin.so"
+kept() { printf '"%s":{"bytes":%d,"sha256":"%s"}' "$(basename "$1")" "$(stat -c %s "$1")" "$(sha256sum <"$1" | cut -d' ' -f1)"; }
+printf '{"frames":3,"files":{%s,%s}}\n' "$(kept "$work/windows/replay/plugin.so")" \
+  "$(kept "$work/windows/replay/scenario.toml")" >"$work/windows/replay/run.json"
 
 # Starts a viewer in the background; sets viewer (its pid) and port once it prints its address.
 start_viewer() {
@@ -43,6 +50,9 @@ cases=(
   "a trace without its header|$work/headless/trace.jsonl:1: no trace header|view $work/headless"
   "a line that is no event|$work/garbled/trace.jsonl:$(($(wc -l <"$work/good/trace.jsonl") + 1)): not a trace event|view $work/garbled"
   "a run without its kit|$work/no-kit/replay/run.json: cannot read|view $work/no-kit"
+  "an edited kit|$work/edited/replay/scenario.toml: changed since the run kept it|view $work/edited"
+  "a FIFO as the settings|$work/fifo/replay/run.json: not a regular file but a FIFO|view $work/fifo"
+  "a Windows runner's kit|$work/windows/replay/plugin.so: a Windows DLL, kept by a run of the Windows runner|view $work/windows"
   "second run at fault|$work/none: no such run folder|view $work/good $work/none"
   "port out of range|--port: Value 70000 not in range|view $work/good --port 70000"
   "port taken|cannot listen on 127.0.0.1:$busy: Address already in use|view $work/good --port $busy"
