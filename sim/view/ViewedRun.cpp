@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <stdexcept>
-#include <string_view>
 
 #include "sim/trace/TraceReader.h"
 
@@ -23,16 +22,13 @@ std::filesystem::path TraceIn(const std::filesystem::path& dir) {
 // The replays load the kept plug-in as a Linux shared object: a Windows DLL kept
 // by a run of the Windows runner would fail every picture.
 void CheckReplayable(const ReplayKit& kit) {
-  char magic[4] = {};
+  char magic[2] = {};
   std::ifstream(kit.plugin, std::ios::binary).read(magic, sizeof magic);
   if (magic[0] == 'M' && magic[1] == 'Z') {
     throw std::runtime_error(kit.plugin.string() +
                              ": a Windows DLL, kept by a run of the Windows runner: the viewer "
                              "replays Linux plug-ins only (run the scenario with this "
                              "halvenor-sim to view it)");
-  }
-  if (std::string_view(magic, sizeof magic) != "\x7f" "ELF") {
-    throw std::runtime_error(kit.plugin.string() + ": not a shared object the viewer can replay");
   }
 }
 
