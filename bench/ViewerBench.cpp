@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "sim/run/ScratchFolder.h"
 #include "sim/view/FramePictures.h"
 #include "sim/view/ViewedRun.h"
 
@@ -83,7 +84,9 @@ void PictureOfLastFrame(benchmark::State& state, const fs::path& dir) {
   const sim::view::ViewedRun& run = Opened(dir);
   for (auto _ : state) {
     // A fresh cache each time: the replay itself.
-    sim::view::FramePictures pictures(HALVENOR_SIM_PATH, run.kit);
+    const sim::ScratchFolder scratch("halvenor-view-bench");
+    sim::view::ReplayQueue queue;
+    sim::view::FramePictures pictures(HALVENOR_SIM_PATH, run.kit, scratch.path(), queue);
     benchmark::DoNotOptimize(pictures.Picture(run.index.LastFrame()));
   }
   state.counters["frame"] = static_cast<double>(run.index.LastFrame());

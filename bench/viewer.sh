@@ -12,7 +12,8 @@ mkdir -p "$runs"
 make_run() {
   local out=$1
   shift
-  if [[ ! -f "$out/replay/run.json" ]]; then
+  # Made again when missing or made before kits recorded their files' hashes.
+  if ! grep -qs sha256 "$out/replay/run.json"; then
     echo "bench-viewer: making $out" >&2
     "$bin/halvenor-sim" run "$@" --out "$out" --no-pictures >/dev/null
   fi

@@ -32,6 +32,6 @@ set(simWorldSources
   trace/TraceHeader.cpp
   trace/TraceLines.cpp
   trace/TraceFile.cpp)
-set(simRunSources run/ScenarioRun.cpp run/RunReport.cpp run/PictureSet.cpp run/OutputFolder.cpp
+set(simRunSources run/ScenarioRun.cpp run/SimulatedFrames.cpp run/RunReport.cpp run/PictureSet.cpp run/OutputFolder.cpp
   run/RunGuard.cpp run/ReplayKit.cpp run/Sha256.cpp run/ScratchFolder.cpp)
 set(simCliSources cli/SimMain.cpp cli/ProgressBar.cpp)

@@ -6,36 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "sim/loader/PluginLoader.h"
 #include "sim/render/Pictures.h"
 #include "sim/run/OutputFolder.h"
 #include "sim/run/ReplayKit.h"
 #include "sim/run/RunGuard.h"
-#include "sim/scripthook/Host.h"
+#include "sim/run/SimulatedFrames.h"
 #include "sim/trace/TraceFile.h"
 #include "sim/trace/TraceHeader.h"
 #include "sim/trace/TraceLines.h"
-#include "sim/world/World.h"
-#include "sim/world/WorldNatives.h"
 
 namespace sim {
 
 namespace {
-
-// Leaves the host without handlers, hooks or events of the run, however it ends.
-struct HostSession {
-  HostSession() { Host::Instance().Reset(); }
-  ~HostSession() { Host::Instance().Reset(); }
-};
-
-// The plug-in's code runs while one lives: a fault names the phase, and the
-// watchdog times it.
-struct InPlugin {
-  InPlugin(guard::Phase phase, std::uint64_t frame) { guard::EnterPlugin(phase, frame); }
-  ~InPlugin() { guard::LeavePlugin(); }
-  InPlugin(const InPlugin&) = delete;
-  InPlugin& operator=(const InPlugin&) = delete;
-};
 
 // Calls by the native's place in the catalogue while the run goes, by name in
 // the summary at its end.
@@ -115,29 +97,18 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
   RunSummary summary;
   summary.window = CoveredFrames(settings);
   const FrameWindow window = summary.window;
-  HostSession session;
-  Host& host = Host::Instance();
-  World world(scenario);
-  for (const WorldNative& native : WorldNatives(world)) {
-    host.Handle(native.name, native.answer);
-  }
   // Outlives the files in it.
   std::optional<OutputFolder> output;
   std::optional<TraceFile> trace;
   CallCounts counts;
-  host.onEvent = [&](const Event& event) {
+  // Declared after the trace: unloading may still run the plug-in and record.
+  SimulatedFrames frames(scenario, settings.plugin, [&](const Event& event) {
     counts.Count(event, summary);
     if (trace && window.Contains(EventFrame(event))) {
       AppendTraceLine(trace->Lines(), event);
       trace->EndLine();
     }
-  };
-  // Declared after the trace: unloading may still run the plug-in and record.
-  std::optional<LoadedPlugin> plugin;
-  {
-    InPlugin loading(guard::Phase::Load, 0);
-    plugin.emplace(settings.plugin);
-  }
+  });
   output.emplace(settings.outDir);
   std::optional<PictureWriter> pictures;
   if (settings.trace) {
@@ -154,15 +125,7 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
     pictures.emplace(output->Building(), settings.frames, window, std::move(pictureFrames));
   }
   for (std::uint64_t done = 0; done < settings.frames; ++done) {
-    world.BeginFrame(host.Frame());
-    for (const ScenarioKey& key : scenarioKeys) {
-      host.SetKeyDown(key.code, world.KeyDown(key.code));
-    }
-    {
-      InPlugin running(guard::Phase::Frame, host.Frame());
-      host.RunFrame();
-    }
-    FrameSnapshot snapshot = world.EndFrame();
+    FrameSnapshot snapshot = frames.Run();
     if (window.Contains(snapshot.frame)) {
       Record(snapshot, trace, pictures);
     }
@@ -170,11 +133,7 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
     progress(summary.frames);
   }
   // What the plug-in does while it is told to end is not part of the run.
-  host.recording = false;
-  {
-    InPlugin unloading(guard::Phase::Unload, host.Frame());
-    plugin->Unload();
-  }
+  frames.Unload();
   if (pictures) {
     pictures->Finish();
   }

@@ -8,8 +8,10 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "sim/run/ScratchFolder.h"
 #include "sim/scripthook/NativeCatalogue.h"
 #include "sim/trace/WholeNumber.h"
+#include "sim/view/ClientSocket.h"
 #include "sim/view/FramePictures.h"
 #include "sim/view/PageFiles.h"
 
@@ -112,6 +114,8 @@ Json Natives() {
 
 struct ViewServer::Impl {
   std::vector<ViewedRun> runs;
+  ScratchFolder scratch{"halvenor-view"};
+  ReplayQueue replays;
   std::vector<std::unique_ptr<FramePictures>> pictures;
   std::optional<RunDivergence> divergence;
   httplib::Server server;
@@ -193,6 +197,8 @@ struct ViewServer::Impl {
     server.Get(pattern, [this, answer](const Request& request, Response& response) {
       try {
         (this->*answer)(request, response);
+      } catch (const PictureRefused& refused) {
+        Refuse(response, refused.status, refused.what());
       } catch (const std::runtime_error& error) {
         Refuse(response, 500, error.what());
       }
@@ -234,7 +240,7 @@ struct ViewServer::Impl {
     }
     if (std::optional<std::uint64_t> frame = FrameOf(*run, request.matches[2], response)) {
       FramePictures& drawn = *pictures[static_cast<std::size_t>(run - runs.data())];
-      response.set_content(drawn.Picture(*frame), "image/png");
+      response.set_content(drawn.Picture(*frame, ClientSocketOf(request)), "image/png");
     }
   }
 
@@ -267,8 +273,11 @@ ViewServer::ViewServer(std::vector<ViewedRun> runs, std::optional<RunDivergence>
     : impl_(std::make_unique<Impl>()) {
   impl_->runs = std::move(runs);
   impl_->divergence = std::move(divergence);
-  for (const ViewedRun& run : impl_->runs) {
-    impl_->pictures.push_back(std::make_unique<FramePictures>(simulator, run.kit));
+  for (std::size_t run = 0; run < impl_->runs.size(); ++run) {
+    const std::filesystem::path scratch = impl_->scratch.path() / ("run-" + std::to_string(run));
+    std::filesystem::create_directory(scratch);
+    impl_->pictures.push_back(
+        std::make_unique<FramePictures>(simulator, impl_->runs[run].kit, scratch, impl_->replays));
   }
   impl_->Routes();
 }
@@ -294,6 +303,11 @@ void ViewServer::Serve() {
 }
 
 void ViewServer::Stop() {
+  // The replays first: the requests waiting for them then end at once.
+  impl_->replays.Stop();
+  for (const std::unique_ptr<FramePictures>& pictures : impl_->pictures) {
+    pictures->EndReplays();
+  }
   impl_->server.stop();
 }
 

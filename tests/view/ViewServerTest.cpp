@@ -225,13 +225,15 @@ TEST(FramePictures, AReplayThatFailsSaysWhy) {
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "scenario.toml") << "[run]\nframes = 3\n";
   std::ofstream(folder / "plugin.so") << "no shared object";
-  sim::view::FramePictures pictures(HALVENOR_SIM_PATH,
-                                    {folder / "scenario.toml", folder / "plugin.so", 3});
+  sim::view::ReplayQueue queue;
+  sim::view::FramePictures pictures(
+      HALVENOR_SIM_PATH, {folder / "scenario.toml", folder / "plugin.so", 3}, folder, queue);
   try {
     pictures.Picture(2);
     ADD_FAILURE() << "a picture from a plug-in that is none";
   } catch (const std::runtime_error& error) {
-    EXPECT_THAT(error.what(), HasSubstr("replaying frame 2 failed: halvenor-sim: "));
+    EXPECT_THAT(error.what(), HasSubstr("replaying frame 2 failed: "));
+    EXPECT_THAT(error.what(), HasSubstr("halvenor-sim: "));
     EXPECT_THAT(error.what(), HasSubstr((folder / "plugin.so").string()));
   }
 }
