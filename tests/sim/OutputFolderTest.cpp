@@ -120,6 +120,19 @@ TEST_F(OutputFolderTest, ClearsTheLeftoversOfGoneRunsIntoThisDirOnly) {
   EXPECT_EQ(Read(dir / "trace.jsonl"), "earlier");
 }
 
+// A trace of 4 GiB and more (sparse here, so that it costs no disk) is flushed
+// and put in place like any other.
+TEST_F(OutputFolderTest, PutsATracePastFourGiBInPlace) {
+  const std::uintmax_t size = (std::uintmax_t{1} << 32) + 1;
+  {
+    sim::OutputFolder output(dir);
+    std::ofstream(output.Building() / "trace.jsonl").close();
+    fs::resize_file(output.Building() / "trace.jsonl", size);
+    output.Commit();
+  }
+  EXPECT_EQ(fs::file_size(dir / "trace.jsonl"), size);
+}
+
 TEST_F(OutputFolderTest, RefusesAFileOrAFolderOfOtherThings) {
   Write(dir / "notes.txt", "mine");
   EXPECT_THROW(sim::OutputFolder{dir}, std::runtime_error);

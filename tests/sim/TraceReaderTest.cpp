@@ -173,6 +173,36 @@ TEST_P(TraceReaderTest, RefusesAStartThatIsNoLineOrFrameStart) {
   EXPECT_THAT(ErrorOf(path, {size + 1, 2}), HasSubstr("is past the end of the trace"));
 }
 
+// A plain trace whose lines past 4 GiB follow a hole: the file is sparse, so
+// it costs no disk, and a reader started there never reads the hole.
+TEST(TraceReaderPastFourGiB, StartsAndReadsThere) {
+  halvenor_test::TestFolder folder("halvenor-reader");
+  std::filesystem::create_directories(folder.path());
+  const std::filesystem::path path = folder.path() / "trace.jsonl";
+  const std::uint64_t far = (std::uint64_t{1} << 32) + 12345;
+  const std::vector<std::string> tail{R"({"frame":7,"event":"native","name":"WAIT","args":[0]})",
+                                      R"({"frame":7,"event":"frame"})"};
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << sim::TraceHeaderLine(sim::CurrentTraceHeader(8, 20.0, std::nullopt)) << '\n';
+    out.seekp(static_cast<std::streamoff>(far - 1));
+    out << '\n';
+    for (const std::string& line : tail) {
+      out << line << '\n';
+    }
+    ASSERT_TRUE(out.flush()) << "cannot write past 4 GiB in " << path;
+  }
+  sim::TraceReader reader(path, {far, 3});
+  EXPECT_EQ(reader.Header().frames, 8u);
+  ReadBack read = ReadAll(reader);
+  EXPECT_EQ(read.lines, tail);
+  EXPECT_EQ(read.numbers, (std::vector<std::uint64_t>{3, 4}));
+  ASSERT_EQ(read.starts.size(), 2u);
+  EXPECT_EQ(read.starts[0].offset, far);
+  EXPECT_EQ(read.starts[1].offset, far + tail[0].size() + 1);
+  EXPECT_THAT(ErrorOf(path, {far + 1, 3}), HasSubstr(": byte " + std::to_string(far + 1) + " "));
+}
+
 TEST(TraceReaderErrors, ATruncatedOrDamagedCompressedTraceNamesTheLine) {
   halvenor_test::TestFolder folder{"halvenor-reader"};
   std::filesystem::create_directories(folder.path());
