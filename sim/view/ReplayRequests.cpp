@@ -14,63 +14,61 @@ namespace {
 
 constexpr std::string_view pictureHeader = "picture ";
 
-// Room for one descriptor in a message's control data.
-union OneDescriptor {
-  char bytes[CMSG_SPACE(sizeof(int))];
-  cmsghdr align;
+// A message of a frame number with room for one descriptor in its control data.
+struct FrameMessage {
+  FrameMessage() {
+    header.msg_iov = &data;
+    header.msg_iovlen = 1;
+    header.msg_control = control;
+    header.msg_controllen = sizeof control;
+  }
+  FrameMessage(const FrameMessage&) = delete;
+  FrameMessage& operator=(const FrameMessage&) = delete;
+
+  std::uint64_t frame = 0;
+  iovec data{&frame, sizeof frame};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msghdr header{};
 };
 
 }  // namespace
 
 bool SendFrameSocket(int channel, const FrameSocket& message) {
-  std::uint64_t frame = message.frame;
-  iovec data{&frame, sizeof frame};
-  OneDescriptor control{};
-  msghdr header{};
-  header.msg_iov = &data;
-  header.msg_iovlen = 1;
-  header.msg_control = control.bytes;
-  header.msg_controllen = sizeof control.bytes;
-  cmsghdr* passed = CMSG_FIRSTHDR(&header);
+  FrameMessage sent;
+  sent.frame = message.frame;
+  cmsghdr* passed = CMSG_FIRSTHDR(&sent.header);
   passed->cmsg_level = SOL_SOCKET;
   passed->cmsg_type = SCM_RIGHTS;
   passed->cmsg_len = CMSG_LEN(sizeof(int));
   std::memcpy(CMSG_DATA(passed), &message.socket, sizeof(int));
   for (;;) {
-    const ssize_t sent = sendmsg(channel, &header, MSG_NOSIGNAL);
-    if (sent == static_cast<ssize_t>(sizeof frame)) {
+    const ssize_t bytes = sendmsg(channel, &sent.header, MSG_NOSIGNAL);
+    if (bytes == static_cast<ssize_t>(sizeof sent.frame)) {
       return true;
     }
-    if (sent >= 0 || errno != EINTR) {
+    if (bytes >= 0 || errno != EINTR) {
       return false;
     }
   }
 }
 
 std::optional<FrameSocket> ReceiveFrameSocket(int channel) {
-  std::uint64_t frame = 0;
-  iovec data{&frame, sizeof frame};
-  OneDescriptor control{};
-  msghdr message{};
-  message.msg_iov = &data;
-  message.msg_iovlen = 1;
-  message.msg_control = control.bytes;
-  message.msg_controllen = sizeof control.bytes;
-  ssize_t got = 0;
-  while ((got = recvmsg(channel, &message, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
+  FrameMessage received;
+  ssize_t bytes = 0;
+  while ((bytes = recvmsg(channel, &received.header, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
   }
-  const cmsghdr* passed = got > 0 ? CMSG_FIRSTHDR(&message) : nullptr;
+  const cmsghdr* passed = bytes > 0 ? CMSG_FIRSTHDR(&received.header) : nullptr;
   if (passed == nullptr || passed->cmsg_type != SCM_RIGHTS ||
       passed->cmsg_len != CMSG_LEN(sizeof(int))) {
     return std::nullopt;
   }
-  FrameSocket received{frame, -1};
-  std::memcpy(&received.socket, CMSG_DATA(passed), sizeof(int));
-  if (got != static_cast<ssize_t>(sizeof frame)) {
-    close(received.socket);
+  FrameSocket message{received.frame, -1};
+  std::memcpy(&message.socket, CMSG_DATA(passed), sizeof(int));
+  if (bytes != static_cast<ssize_t>(sizeof received.frame)) {
+    close(message.socket);
     return std::nullopt;
   }
-  return received;
+  return message;
 }
 
 std::optional<std::string> PictureInAnswer(const std::string& answer) {
