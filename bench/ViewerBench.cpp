@@ -86,7 +86,7 @@ void PictureOfLastFrame(benchmark::State& state, const fs::path& dir) {
     // A fresh cache each time: the replay itself.
     const sim::ScratchFolder scratch("halvenor-view-bench");
     sim::view::ReplayQueue queue;
-    sim::view::FramePictures pictures(HALVENOR_SIM_PATH, run.kit, scratch.path(), queue);
+    sim::view::FramePictures pictures(HALVENOR_SIM_PATH, *run.kit, scratch.path(), queue);
     benchmark::DoNotOptimize(pictures.Picture(run.index.LastFrame()));
   }
   state.counters["frame"] = static_cast<double>(run.index.LastFrame());

@@ -2,7 +2,8 @@
 # make bench-viewer: the viewer's benchmark on a trace of about 2 GB (the long
 # aiming run of bench/long-aim.toml, plain and compressed) and on the demo
 # lengthened to 30,001 frames for the picture of its last frame. The runs are
-# made once into build/linux32/bench-viewer/ (about 2.2 GB) and kept there.
+# made once into build/linux32/bench-viewer/ (about 2.2 GB) and kept there;
+# last, the page itself in headless Chromium (bench/viewer-browser.mjs).
 set -euo pipefail
 
 bin=build/linux32/bin
@@ -26,3 +27,8 @@ make_run "$runs/demo-30001" scenarios/demo.toml --frames 30001
 cat "$runs/long-aim/trace.jsonl" >/dev/null
 "$bin/halvenor-view-bench" "$runs/long-aim" "$runs/long-aim-zstd" "$runs/demo-30001" \
   --benchmark_out="$runs/results.json" --benchmark_out_format=json "$@"
+
+# The page in headless Chromium: a frame switch and the tables' drawing on the
+# demo's heaviest frames (278 events). The demo's run is made once too.
+make_run "$runs/demo" scenarios/demo.toml
+node bench/viewer-browser.mjs "$bin/halvenor-sim" "$runs/demo" "$runs/browser.json"

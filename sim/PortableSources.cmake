@@ -21,6 +21,8 @@ set(simRenderSources
   render/StandInTextures.cpp
   render/Text.cpp
   render/Timeline.cpp)
+# Trigonometry of its own, shared by the world and the pictures.
+set(simMathSources world/PortableMath.cpp)
 set(simWorldSources
   world/World.cpp
   world/WorldNatives.cpp
@@ -32,6 +34,7 @@ set(simWorldSources
   trace/TraceHeader.cpp
   trace/TraceLines.cpp
   trace/TraceFile.cpp)
-set(simRunSources run/ScenarioRun.cpp run/SimulatedFrames.cpp run/RunReport.cpp run/PictureSet.cpp run/OutputFolder.cpp
-  run/RunGuard.cpp run/ReplayKit.cpp run/Sha256.cpp run/ScratchFolder.cpp)
+set(simRunSources run/ScenarioRun.cpp run/SimulatedFrames.cpp run/RunReport.cpp run/PictureSet.cpp
+  run/OutputFolder.cpp run/RunGuard.cpp run/ReplayKit.cpp run/Sha256.cpp run/ScratchFolder.cpp
+  run/EarlierOutput.cpp)
 set(simCliSources cli/SimMain.cpp cli/ProgressBar.cpp)

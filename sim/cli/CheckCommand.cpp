@@ -14,6 +14,7 @@
 #include "sim/cli/CheckProgress.h"
 #include "sim/cli/DivergenceText.h"
 #include "sim/cli/ExitStatus.h"
+#include "sim/cli/GoldenTrace.h"
 #include "sim/cli/ScenarioProcess.h"
 #include "sim/cli/ScenarioSuite.h"
 #include "sim/diff/TraceDiff.h"
@@ -41,8 +42,13 @@ struct Outcome {
 
 // Verdict::New when there is no golden trace yet.
 Outcome Compare(const std::filesystem::path& golden, const std::filesystem::path& trace) {
-  if (!std::filesystem::exists(golden)) {
+  std::error_code unreadable;
+  const std::filesystem::file_status status = std::filesystem::status(golden, unreadable);
+  if (status.type() == std::filesystem::file_type::not_found) {
     return {Verdict::New, "no golden trace " + golden.string()};
+  }
+  if (unreadable) {
+    return {Verdict::Failed, "failed: " + golden.string() + ": " + unreadable.message()};
   }
   try {
     TraceDiff diff = DiffTraces(golden, trace, {});
@@ -55,20 +61,28 @@ Outcome Compare(const std::filesystem::path& golden, const std::filesystem::path
   }
 }
 
-// Under a temporary name first, so that an interrupted update leaves the old
-// golden trace whole.
-void InstallGolden(const std::filesystem::path& trace, const std::filesystem::path& golden) {
-  std::filesystem::path temporary = golden;
-  temporary += ".part";
-  try {
-    std::filesystem::copy_file(trace, temporary, std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::rename(temporary, golden);
-  } catch (const std::filesystem::filesystem_error& error) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    throw std::runtime_error("cannot write the golden trace " + golden.string() + ": " +
-                             error.code().message());
+// The run beside its golden trace, for `halvenor-sim view GOLDEN RUN`: KEEP/NAME/run
+// and KEEP/NAME/golden.jsonl.zst. Returns the words the scenario's line ends with.
+std::string KeepForViewing(const std::filesystem::path& out, const std::filesystem::path& golden,
+                           const std::filesystem::path& keep, const std::string& name) {
+  const std::filesystem::path kept = keep / name;
+  std::error_code error;
+  if (!std::filesystem::create_directory(kept, error) || error) {
+    return "; not kept: cannot make " + kept.string() + ": " +
+           (error ? error.message() : std::string("it is there already"));
   }
+  std::filesystem::rename(out, kept / "run", error);
+  if (error == std::errc::cross_device_link) {
+    std::filesystem::copy(out, kept / "run", std::filesystem::copy_options::recursive, error);
+  }
+  if (!error && std::filesystem::exists(golden)) {
+    std::filesystem::copy_file(golden, kept / "golden.jsonl.zst", error);
+  }
+  if (error) {
+    return "; not kept whole in " + kept.string() + ": " + error.message();
+  }
+  return "; kept: halvenor-sim view " + (kept / "golden.jsonl.zst").string() + " " +
+         (kept / "run").string();
 }
 
 Outcome CheckScenario(const SuiteScenario& scenario, const CheckArguments& arguments,
@@ -101,6 +115,9 @@ Outcome CheckScenario(const SuiteScenario& scenario, const CheckArguments& argum
       outcome = {Verdict::New, "new"};
     }
     outcome.words += "; golden trace written";
+  }
+  if (!arguments.keep.empty() && outcome.verdict == Verdict::Differs) {
+    outcome.words += KeepForViewing(out, golden, arguments.keep, scenario.name);
   }
   std::error_code ignored;
   std::filesystem::remove_all(out, ignored);
@@ -139,6 +156,21 @@ std::vector<Outcome> CheckAll(const std::vector<SuiteScenario>& suite,
   return outcomes;
 }
 
+// Nothing of the user's is written over: the folder is made, or is one already and empty.
+void PrepareKeep(const std::filesystem::path& keep) {
+  std::error_code error;
+  if (std::filesystem::create_directory(keep, error) || error) {
+    if (error) {
+      throw std::runtime_error("--keep " + keep.string() + ": " + error.message());
+    }
+    return;
+  }
+  if (!std::filesystem::is_directory(keep, error) || !std::filesystem::is_empty(keep, error)) {
+    throw std::runtime_error("--keep " + keep.string() +
+                             ": not an empty folder; name a new one, nothing is written over");
+  }
+}
+
 // Every run has ended by now and removed its output; the golden traces are each
 // old or new, whole.
 int ReportInterrupt(int signal, const std::vector<Outcome>& outcomes) {
@@ -171,6 +203,22 @@ int Summarise(const std::vector<Outcome>& outcomes, const CheckArguments& argume
   return ok ? exitSame : exitDiffers;
 }
 
+// Made by an update; throws std::runtime_error naming it and the reason.
+void CheckGoldenFolder(const CheckArguments& arguments) {
+  std::error_code error;
+  if (arguments.update) {
+    std::filesystem::create_directories(arguments.golden, error);
+  } else if (const std::filesystem::file_status status =
+                 std::filesystem::status(arguments.golden, error);
+             status.type() == std::filesystem::file_type::not_found ||
+             (!error && !std::filesystem::is_directory(status))) {
+    throw std::runtime_error("--golden " + arguments.golden + ": no such folder");
+  }
+  if (error) {
+    throw std::runtime_error("--golden " + arguments.golden + ": " + error.message());
+  }
+}
+
 }  // namespace
 
 CLI::App* AddCheckCommand(CLI::App& app, CheckArguments& arguments) {
@@ -194,6 +242,11 @@ CLI::App* AddCheckCommand(CLI::App& app, CheckArguments& arguments) {
                    "run only the K-th of N equal slices of the scenarios sorted by name")
       ->type_name("K/N");
   check
+      ->add_option("--keep", arguments.keep,
+                   "keep the run folder of each scenario that differs in DIR/NAME/run, beside its "
+                   "golden trace, for halvenor-sim view; DIR must be new or empty")
+      ->type_name("DIR");
+  check
       ->add_option("--plugin", arguments.plugin,
                    "plug-in shared object to run instead of the built one")
       ->type_name("PATH");
@@ -215,11 +268,10 @@ int RunCheck(const CheckArguments& arguments) {
     if (!arguments.shard.empty()) {
       suite = SliceOf(suite, ParseShard(arguments.shard));
     }
-    if (arguments.update) {
-      std::filesystem::create_directories(arguments.golden);
-    } else if (!std::filesystem::is_directory(arguments.golden)) {
-      throw std::runtime_error("--golden " + arguments.golden + ": no such folder");
+    if (!arguments.keep.empty()) {
+      PrepareKeep(arguments.keep);
     }
+    CheckGoldenFolder(arguments);
     PassInterruptsToRuns();
     std::vector<Outcome> outcomes = CheckAll(suite, arguments);
     if (int signal = InterruptSignal(); signal != 0) {

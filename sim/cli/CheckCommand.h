@@ -18,6 +18,7 @@ struct CheckArguments {
   bool update = false;
   std::string shard;
   std::string plugin;
+  std::string keep;  // where the run folders of scenarios that differ are kept; empty keeps none
   double frameTimeoutSeconds = guard::defaultFrameTimeoutSeconds;
 };
 

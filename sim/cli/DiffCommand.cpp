@@ -6,6 +6,7 @@
 #include "sim/cli/DivergenceText.h"
 #include "sim/cli/ExitStatus.h"
 #include "sim/diff/DiffJson.h"
+#include "sim/diff/DivergentRanges.h"
 #include "sim/scripthook/NativeCatalogue.h"
 
 namespace sim {
@@ -49,6 +50,42 @@ void PrintDiff(const TraceDiff& diff) {
   }
 }
 
+// Past this many, --all says there are more rather than reading on.
+constexpr std::size_t mostRanges = 100000;
+
+void PrintRanges(const DivergentRanges& found, bool json) {
+  if (json) {
+    nlohmann::json ranges = nlohmann::json::array();
+    for (const FrameRange& range : found.ranges) {
+      ranges.push_back({{"from", range.from}, {"to", range.to}});
+    }
+    std::printf("%s\n", nlohmann::json{{"ranges", ranges}, {"more", found.more}}.dump().c_str());
+    return;
+  }
+  for (const FrameRange& range : found.ranges) {
+    if (range.from == range.to) {
+      std::printf("frame %llu differs\n", static_cast<unsigned long long>(range.from));
+    } else {
+      std::printf("frames %llu to %llu differ\n", static_cast<unsigned long long>(range.from),
+                  static_cast<unsigned long long>(range.to));
+    }
+  }
+  if (found.more) {
+    std::printf("and more: the first %zu ranges only\n", found.ranges.size());
+  }
+}
+
+int RunDiffAll(const DiffArguments& arguments, const DiffOptions& options) {
+  DivergentRanges found;
+  try {
+    found = FindDivergentRanges(arguments.a, arguments.b, options.only, mostRanges);
+  } catch (const std::exception& error) {
+    return ReportTrouble(error.what());
+  }
+  PrintRanges(found, arguments.json);
+  return found.ranges.empty() ? exitSame : exitDiffers;
+}
+
 }  // namespace
 
 CLI::App* AddDiffCommand(CLI::App& app, DiffArguments& arguments) {
@@ -66,6 +103,8 @@ CLI::App* AddDiffCommand(CLI::App& app, DiffArguments& arguments) {
       ->type_name("NAME[,NAME...]")
       ->delimiter(',');
   diff->add_flag("--json", arguments.json, "print the report as one JSON object");
+  diff->add_flag("--all", arguments.all,
+                 "list every range of frames where the traces differ, frames matched by number");
   return diff;
 }
 
@@ -77,6 +116,9 @@ int RunDiff(const DiffArguments& arguments) {
       return ReportTrouble("--only: no native is named " + name);
     }
     options.only.insert(name);
+  }
+  if (arguments.all) {
+    return RunDiffAll(arguments, options);
   }
   TraceDiff diff;
   try {

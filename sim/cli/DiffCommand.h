@@ -13,6 +13,7 @@ struct DiffArguments {
   std::size_t context = 0;
   std::vector<std::string> only;
   bool json = false;
+  bool all = false;
 };
 
 CLI::App* AddDiffCommand(CLI::App& app, DiffArguments& arguments);

@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
   std::string plugin = sim::BuiltPluginPath().string();
   bool noTrace = false;
   bool noPictures = false;
+  bool noSync = false;
   double frameTimeout = sim::guard::defaultFrameTimeoutSeconds;
   run->add_option("SCENARIO", scenarioPath, "scenario file (TOML, see docs/scenarios.md)")
       ->type_name("FILE")
@@ -110,6 +111,9 @@ int main(int argc, char** argv) {
                 "write the trace as DIR/trace.jsonl.zst, zstd-compressed, in place of "
                 "DIR/trace.jsonl");
   run->add_flag("--no-pictures", noPictures, "write no frames, sheet.png or timeline.png");
+  run->add_flag("--no-sync", noSync,
+                "put the output in place without flushing it to disk first: for output read "
+                "once and thrown away; a crash of the machine may lose it");
   run->add_option("--plugin", plugin,
                   "plug-in shared object to run (a path: a bare name is a file in the current "
                   "folder)")
@@ -146,6 +150,7 @@ int main(int argc, char** argv) {
   settings.plugin = plugin;
   settings.trace = !noTrace;
   settings.pictures = !noPictures;
+  settings.durability = noSync ? sim::Durability::Unflushed : sim::Durability::Flushed;
   settings.scenarioFile = scenarioPath;
   try {
     sim::Scenario scenario = sim::LoadScenario(scenarioPath);

@@ -38,9 +38,27 @@ void ServeUntilStopped(view::ViewServer& server, const sigset_t& signals) {
   stopper.join();
 }
 
-// Where the runs part, as halvenor-sim diff finds and words it, A the run on the left.
-std::optional<view::RunDivergence> DivergenceOf(const view::ViewedRun& a,
-                                                const view::ViewedRun& b) {
+// Past this many stretches of frames where the runs differ, the page says there are more.
+constexpr std::size_t mostRanges = 10000;
+
+// Where the runs part, as halvenor-sim diff finds and words it, A the run on
+// the left. Runs that start at different frames (a window beside a whole run)
+// part where their first common frame differs: comparing them line by line
+// would set frame 0 of one beside frame 448 of the other.
+std::optional<view::RunDivergence> FirstDivergence(const view::ViewedRun& a,
+                                                   const view::ViewedRun& b,
+                                                   const DivergentRanges& ranges) {
+  if (a.index.FirstFrame() != b.index.FirstFrame()) {
+    if (ranges.ranges.empty()) {
+      return std::nullopt;
+    }
+    const FrameRange& range = ranges.ranges.front();
+    return view::RunDivergence{
+        {range.from, 0, 0, "", "frames",
+         "frames " + std::to_string(range.from) + " to " + std::to_string(range.to) +
+             ", the first frames both hold that differ"},
+        std::nullopt};
+  }
   const TraceDiff diff = DiffTraces(a.trace, b.trace, {});
   if (!diff.first) {
     return std::nullopt;
@@ -54,6 +72,13 @@ std::optional<view::RunDivergence> DivergenceOf(const view::ViewedRun& a,
   return divergence;
 }
 
+view::RunComparison Compare(const view::ViewedRun& a, const view::ViewedRun& b) {
+  view::RunComparison comparison;
+  comparison.ranges = FindDivergentRanges(a.trace, b.trace, {}, mostRanges);
+  comparison.first = FirstDivergence(a, b, comparison.ranges);
+  return comparison;
+}
+
 }  // namespace
 
 CLI::App* AddViewCommand(CLI::App& app, ViewArguments& arguments) {
@@ -61,10 +86,12 @@ CLI::App* AddViewCommand(CLI::App& app, ViewArguments& arguments) {
       "view",
       "Serve a web page on RUN (and RUN_B beside it): timeline, any frame's picture and events; "
       "Ctrl-C stops");
-  view->add_option("RUN", arguments.run, "run folder, as `run --out` wrote it")
+  view->add_option("RUN", arguments.run,
+                   "run folder, as `run --out` wrote it, or a trace file alone (no pictures)")
       ->type_name("DIR")
       ->required();
-  view->add_option("RUN_B", arguments.otherRun, "second run folder, shown beside the first")
+  view->add_option("RUN_B", arguments.otherRun,
+                   "second run folder or trace, shown beside the first")
       ->type_name("DIR");
   view->add_option("--port", arguments.port, "port to listen on; 0 picks a free one")
       ->type_name("N")
@@ -79,12 +106,12 @@ CLI::App* AddViewCommand(CLI::App& app, ViewArguments& arguments) {
 
 int RunView(const ViewArguments& arguments) {
   std::vector<view::ViewedRun> runs;
-  std::optional<view::RunDivergence> divergence;
+  std::optional<view::RunComparison> comparison;
   try {
     runs.push_back(view::OpenRun(arguments.run));
     if (!arguments.otherRun.empty()) {
       runs.push_back(view::OpenRun(arguments.otherRun));
-      divergence = DivergenceOf(runs[0], runs[1]);
+      comparison = Compare(runs[0], runs[1]);
     }
   } catch (const std::exception& error) {
     return ReportTrouble(error.what());
@@ -92,7 +119,7 @@ int RunView(const ViewArguments& arguments) {
   // Before any thread starts, so that every thread inherits the mask.
   const sigset_t signals = StopSignals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  view::ViewServer server(std::move(runs), std::move(divergence),
+  view::ViewServer server(std::move(runs), std::move(comparison),
                           std::filesystem::read_symlink("/proc/self/exe"));
   int port = 0;
   try {

@@ -1,5 +1,6 @@
 #include "sim/run/ReplayKit.h"
 
+#include <array>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -12,9 +13,10 @@ namespace sim {
 
 namespace {
 
-constexpr const char* scenarioName = "scenario.toml";
-constexpr const char* pluginName = "plugin.so";
-constexpr const char* settingsName = "run.json";
+constexpr std::string_view scenarioName = "scenario.toml";
+constexpr std::string_view pluginName = "plugin.so";
+constexpr std::string_view settingsName = "run.json";
+constexpr std::array<std::string_view, 3> kitFileNames = {scenarioName, pluginName, settingsName};
 
 // Far above any real kit's files, low enough to read each whole.
 constexpr std::uint64_t maxSettingsBytes = 64 * 1024;
@@ -121,6 +123,10 @@ ReplayKit ReadReplayKit(const std::filesystem::path& runDir) {
   CheckKept(run.scenario, KeptRecord(settingsFile, settings, scenarioName));
   CheckKept(run.plugin, KeptRecord(settingsFile, settings, pluginName));
   return run;
+}
+
+std::span<const std::string_view> ReplayKitFileNames() {
+  return kitFileNames;
 }
 
 }  // namespace sim

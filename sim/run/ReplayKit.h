@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
+#include <string_view>
 
 namespace sim {
 
@@ -22,5 +24,8 @@ void KeepReplayKit(const std::filesystem::path& outDir, const ReplayKit& run);
 // read only when regular and found as the run kept it. Throws
 // std::runtime_error naming the file and what is wrong with it.
 ReplayKit ReadReplayKit(const std::filesystem::path& runDir);
+
+// The names of the files a kit holds in DIR/replay/.
+std::span<const std::string_view> ReplayKitFileNames();
 
 }  // namespace sim

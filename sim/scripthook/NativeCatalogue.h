@@ -30,7 +30,8 @@ struct NativeInfo {
   std::uint32_t hash;
   std::vector<ArgKind> args;
   ResultKind result;
-  std::size_t index = 0;  // its place in the catalogue, for tables kept beside it
+  std::vector<std::string_view> argNames;  // one a slot, in the game's words
+  std::size_t index = 0;                   // its place in the catalogue, for tables kept beside it
 };
 
 // Jenkins one-at-a-time over the lower-case name: the game's native hash.

@@ -98,4 +98,24 @@ bool FrameIndex::KnowsNative(std::string_view native) {
   return NativeBit(native).has_value();
 }
 
+nlohmann::json FrameIndex::CallBuckets(const std::vector<std::string>& natives,
+                                       const FrameWindow& window) const {
+  std::uint64_t bits = 0;
+  for (const std::string& native : natives) {
+    bits |= std::uint64_t{1} << NativeBit(native).value();
+  }
+  const WindowSteps steps = window.Steps(natives_.size());
+  nlohmann::json values = nlohmann::json::array();
+  for (std::size_t begin = steps.begin; begin < steps.end; begin += steps.step) {
+    const auto first = natives_.begin() + static_cast<std::ptrdiff_t>(begin);
+    const auto last =
+        natives_.begin() + static_cast<std::ptrdiff_t>(std::min(steps.end, begin + steps.step));
+    values.push_back(
+        std::any_of(first, last, [bits](std::uint64_t called) { return (called & bits) != 0; })
+            ? 1
+            : 0);
+  }
+  return {{"first", first_ + steps.begin}, {"step", steps.step}, {"values", values}};
+}
+
 }  // namespace sim::view

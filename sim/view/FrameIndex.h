@@ -6,12 +6,15 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "sim/trace/TraceReader.h"
 #include "sim/view/EventHead.h"
+#include "sim/view/FrameWindow.h"
 
 namespace sim::view {
 
@@ -43,6 +46,11 @@ class FrameIndex {
   std::optional<std::uint64_t> FindCall(std::string_view native, std::uint64_t from,
                                         Direction direction) const;
   static bool KnowsNative(std::string_view native);
+
+  // {"first": F, "step": S, "values": [0 or 1...]}: 1 for each bucket of the
+  // window with a frame that calls any of the natives (the catalogue's).
+  nlohmann::json CallBuckets(const std::vector<std::string>& natives,
+                             const FrameWindow& window) const;
 
  private:
   std::uint64_t first_ = 0;

@@ -77,14 +77,22 @@ std::uint8_t KeyBit(const Json& event) {
 }
 
 template <typename Reading>
-Json Buckets(const std::vector<SeriesSample>& samples, std::size_t step, Reading reading) {
+Json Buckets(const std::vector<SeriesSample>& samples, const WindowSteps& steps, Reading reading) {
   Json buckets = Json::array();
-  for (std::size_t begin = 0; begin < samples.size(); begin += step) {
-    const std::size_t end = std::min(samples.size(), begin + step);
+  for (std::size_t begin = steps.begin; begin < steps.end; begin += steps.step) {
+    const std::size_t end = std::min(steps.end, begin + steps.step);
     buckets.push_back(reading(samples.begin() + static_cast<std::ptrdiff_t>(begin),
                               samples.begin() + static_cast<std::ptrdiff_t>(end)));
   }
   return buckets;
+}
+
+// 1 where any frame of the bucket has the flag.
+template <typename Member>
+auto Any(Member member) {
+  return [member](auto begin, auto end) {
+    return std::any_of(begin, end, [member](const SeriesSample& s) { return s.*member; }) ? 1 : 0;
+  };
 }
 
 // [low, high] of the finite values of a float over the bucket, or null.
@@ -116,6 +124,9 @@ void RunSeries::Add(const EventHead& head, std::string_view line) {
     SeriesSample sample;
     sample.timeScale = FloatOf(Field(state, "time_scale"));
     sample.viewHeight = FloatOf(Field(Field(state, "view"), "position").at(2));
+    sample.health = FloatOf(Field(Field(state, "player"), "health"));
+    sample.armour = FloatOf(Field(Field(state, "player"), "armour"));
+    sample.overlay = Field(state, "hud_hidden").get<bool>();
     sample.meter =
         render::SpecialMeterShown(frameDraws_).value_or(std::numeric_limits<float>::quiet_NaN());
     sample.tint = render::DrewTint(frameDraws_);
@@ -127,27 +138,23 @@ void RunSeries::Add(const EventHead& head, std::string_view line) {
   }
 }
 
-Json RunSeries::Bucketed(std::uint64_t firstFrame, std::size_t maxBuckets) const {
-  const std::size_t step =
-      std::max<std::size_t>(1, (samples_.size() + maxBuckets - 1) / maxBuckets);
+Json RunSeries::Bucketed(const FrameWindow& window) const {
+  const WindowSteps steps = window.Steps(samples_.size());
   Json keys = Json::array();
   for (const render::TrackedKey& key : render::trackedKeys) {
     keys.push_back(key.name);
   }
-  return Json{{"first", firstFrame},
-              {"step", step},
+  return Json{{"first", window.firstFrame + steps.begin},
+              {"step", steps.step},
               {"keys", keys},
-              {"time_scale", Buckets(samples_, step, Range(&SeriesSample::timeScale))},
-              {"meter", Buckets(samples_, step, Range(&SeriesSample::meter))},
-              {"view_height", Buckets(samples_, step, Range(&SeriesSample::viewHeight))},
-              {"tint", Buckets(samples_, step,
-                               [](auto begin, auto end) {
-                                 return std::any_of(begin, end,
-                                                    [](const SeriesSample& s) { return s.tint; })
-                                            ? 1
-                                            : 0;
-                               })},
-              {"flash", Buckets(samples_, step,
+              {"time_scale", Buckets(samples_, steps, Range(&SeriesSample::timeScale))},
+              {"meter", Buckets(samples_, steps, Range(&SeriesSample::meter))},
+              {"view_height", Buckets(samples_, steps, Range(&SeriesSample::viewHeight))},
+              {"health", Buckets(samples_, steps, Range(&SeriesSample::health))},
+              {"armour", Buckets(samples_, steps, Range(&SeriesSample::armour))},
+              {"tint", Buckets(samples_, steps, Any(&SeriesSample::tint))},
+              {"overlay", Buckets(samples_, steps, Any(&SeriesSample::overlay))},
+              {"flash", Buckets(samples_, steps,
                                 [](auto begin, auto end) -> Json {
                                   int alpha = -1;
                                   for (auto s = begin; s != end; ++s) {
@@ -155,7 +162,7 @@ Json RunSeries::Bucketed(std::uint64_t firstFrame, std::size_t maxBuckets) const
                                   }
                                   return alpha < 0 ? Json(nullptr) : Json(alpha);
                                 })},
-              {"keys_down", Buckets(samples_, step, [](auto begin, auto end) {
+              {"keys_down", Buckets(samples_, steps, [](auto begin, auto end) {
                  unsigned bits = 0;
                  for (auto s = begin; s != end; ++s) {
                    bits |= s->keysDown;

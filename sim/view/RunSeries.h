@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sim/view/EventHead.h"
+#include "sim/view/FrameWindow.h"
 #include "sim/world/FrameSnapshot.h"
 
 namespace sim::view {
@@ -18,8 +19,11 @@ struct SeriesSample {
   float timeScale = 1.0f;
   float meter = 0.0f;  // not a number in frames without the overlay's bar
   float viewHeight = 0.0f;
+  float health = 0.0f;
+  float armour = 0.0f;
   std::int16_t flashAlpha = -1;  // -1 in frames without a flash
   bool tint = false;
+  bool overlay = false;       // the game's HUD hidden: the overlay drew in its place
   std::uint8_t keysDown = 0;  // one bit per entry of render::trackedKeys
 };
 
@@ -33,11 +37,12 @@ class RunSeries {
   const std::vector<SeriesSample>& Samples() const { return samples_; }
 
   // {"first": F, "step": S, "keys": [names], "time_scale": [[low, high]...],
-  //  "meter": [[low, high] or null...], "view_height": [[low, high]...],
-  //  "tint": [0 or 1...], "flash": [alpha or null...], "keys_down": [bits...]}:
-  // bucket i stands for the frames first + i*step to first + (i+1)*step - 1,
-  // with at most maxBuckets buckets.
-  nlohmann::json Bucketed(std::uint64_t firstFrame, std::size_t maxBuckets) const;
+  //  "meter": [[low, high] or null...], "view_height", "health", "armour":
+  //  [[low, high]...], "tint", "overlay": [0 or 1...], "flash": [alpha or
+  //  null...], "keys_down": [bits...]} over the frames of the window: bucket i
+  // stands for the frames F + i*S to F + (i+1)*S - 1, with at most
+  // window.buckets buckets.
+  nlohmann::json Bucketed(const FrameWindow& window) const;
 
  private:
   std::vector<SeriesSample> samples_;

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -13,6 +15,7 @@
 #include "sim/trace/WholeNumber.h"
 #include "sim/view/ClientSocket.h"
 #include "sim/view/FramePictures.h"
+#include "sim/view/LaneSeries.h"
 #include "sim/view/PageFiles.h"
 
 namespace sim::view {
@@ -52,14 +55,16 @@ bool PlainTarget(const std::string& target) {
 }
 
 Json RunJson(const ViewedRun& run) {
-  return Json{{"name", run.dir.string()},
+  return Json{{"name", run.name.string()},
               {"first", run.index.FirstFrame()},
-              {"last", run.index.LastFrame()}};
+              {"last", run.index.LastFrame()},
+              {"pictures", run.kit.has_value()}};
 }
 
 Json PlaceJson(const DivergencePlace& place) {
   return Json{{"frame", place.frame ? Json(*place.frame) : Json(nullptr)},
               {"event", place.eventInFrame},
+              {"event_b", place.eventInFrameB},
               {"field", place.field},
               {"side", place.side},
               {"words", place.words}};
@@ -71,6 +76,17 @@ Json DivergenceJson(const std::optional<RunDivergence>& divergence) {
   }
   return Json{{"first", PlaceJson(divergence->first)},
               {"request", divergence->request ? PlaceJson(*divergence->request) : Json(nullptr)}};
+}
+
+Json RangesJson(const std::optional<DivergentRanges>& divergences) {
+  if (!divergences) {
+    return nullptr;
+  }
+  Json ranges = Json::array();
+  for (const FrameRange& range : divergences->ranges) {
+    ranges.push_back({{"from", range.from}, {"to", range.to}});
+  }
+  return Json{{"ranges", ranges}, {"more", divergences->more}};
 }
 
 const char* KindName(ArgKind kind) {
@@ -105,9 +121,38 @@ Json Natives() {
     for (ArgKind kind : native.args) {
       kinds.push_back(KindName(kind));
     }
-    natives.push_back(Json{{"name", native.name}, {"args", kinds}});
+    natives.push_back(Json{{"name", native.name}, {"args", kinds}, {"names", native.argNames}});
   }
   return natives;
+}
+
+// The window of frames a chart asks for: ?from=F&to=G&buckets=N, each optional.
+std::optional<FrameWindow> WindowOf(const ViewedRun& run, const httplib::Request& request,
+                                    httplib::Response& response) {
+  FrameWindow window{run.index.FirstFrame(), run.index.FirstFrame(), run.index.LastFrame(),
+                     timelineBuckets};
+  for (auto [name, field] : {std::pair{"from", &window.from}, std::pair{"to", &window.to}}) {
+    if (request.has_param(name)) {
+      std::optional<std::uint64_t> frame =
+          WholeNumber<std::uint64_t>(request.get_param_value(name));
+      if (!frame) {
+        Refuse(response, 400, std::string(name) + " must be a frame number");
+        return std::nullopt;
+      }
+      *field = *frame;
+    }
+  }
+  if (request.has_param("buckets")) {
+    std::optional<std::uint64_t> buckets =
+        WholeNumber<std::uint64_t>(request.get_param_value("buckets"));
+    if (!buckets || *buckets == 0 || *buckets > timelineBuckets) {
+      Refuse(response, 400,
+             "buckets must be a number from 1 to " + std::to_string(timelineBuckets));
+      return std::nullopt;
+    }
+    window.buckets = static_cast<std::size_t>(*buckets);
+  }
+  return window;
 }
 
 }  // namespace
@@ -116,8 +161,12 @@ struct ViewServer::Impl {
   std::vector<ViewedRun> runs;
   ScratchFolder scratch{"halvenor-view"};
   ReplayQueue replays;
-  std::vector<std::unique_ptr<FramePictures>> pictures;
+  std::vector<std::unique_ptr<FramePictures>> pictures;  // null for a run with no kit
   std::optional<RunDivergence> divergence;
+  std::optional<DivergentRanges> divergences;
+  // The lanes users added, by run and path: each read once.
+  std::mutex lanesMutex;
+  std::map<std::pair<std::size_t, std::string>, std::shared_ptr<const LaneSeries>> lanes;
   httplib::Server server;
   std::string host;
   int port = 0;
@@ -172,6 +221,10 @@ struct ViewServer::Impl {
         Refuse(response, 404, "not found");
         return httplib::Server::HandlerResponse::Handled;
       }
+      // On loopback compression costs more than it saves (brotli takes a heavy
+      // frame's events from 2 ms to 380 ms): every answer goes as it is. The
+      // library offers no other way to choose than the request's own header.
+      const_cast<Request&>(request).headers.erase("Accept-Encoding");
       return httplib::Server::HandlerResponse::Unhandled;
     });
     server.set_error_handler([](const Request&, Response& response) {
@@ -191,6 +244,9 @@ struct ViewServer::Impl {
     Route(R"(/api/runs/([^/]+)/frames/([^/]+)/events)", &Impl::Events);
     Route(R"(/api/runs/([^/]+)/frames/([^/]+)/picture\.png)", &Impl::Picture);
     Route(R"(/api/runs/([^/]+)/calls)", &Impl::Calls);
+    Route(R"(/api/runs/([^/]+)/marks)", &Impl::Marks);
+    Route(R"(/api/runs/([^/]+)/lane)", &Impl::Lane);
+    Route(R"(/api/runs/([^/]+)/handles)", &Impl::Handles);
   }
 
   void Route(const char* pattern, void (Impl::*answer)(const Request&, Response&)) {
@@ -210,14 +266,77 @@ struct ViewServer::Impl {
     for (const ViewedRun& run : runs) {
       list.push_back(RunJson(run));
     }
-    SendJson(
-        response,
-        Json{{"runs", list}, {"divergence", DivergenceJson(divergence)}, {"natives", Natives()}});
+    SendJson(response, Json{{"runs", list},
+                            {"divergence", DivergenceJson(divergence)},
+                            {"divergences", RangesJson(divergences)},
+                            {"natives", Natives()}});
   }
 
   void Timeline(const Request& request, Response& response) {
     if (const ViewedRun* run = RunOf(request, response)) {
-      SendJson(response, run->series.Bucketed(run->index.FirstFrame(), timelineBuckets));
+      if (std::optional<FrameWindow> window = WindowOf(*run, request, response)) {
+        SendJson(response, run->series.Bucketed(*window));
+      }
+    }
+  }
+
+  // Buckets of the window holding a call of any of the natives named.
+  void Marks(const Request& request, Response& response) {
+    const ViewedRun* run = RunOf(request, response);
+    if (run == nullptr) {
+      return;
+    }
+    std::vector<std::string> natives;
+    const std::string named = request.get_param_value("natives");
+    for (std::string_view rest = named; !rest.empty();) {
+      const std::size_t comma = rest.find(',');
+      natives.emplace_back(rest.substr(0, comma));
+      rest = comma == std::string_view::npos ? "" : rest.substr(comma + 1);
+      if (!FrameIndex::KnowsNative(natives.back())) {
+        Refuse(response, 400,
+               "natives must be names of natives the simulator knows, apart by commas");
+        return;
+      }
+    }
+    if (std::optional<FrameWindow> window = WindowOf(*run, request, response)) {
+      SendJson(response, run->index.CallBuckets(natives, *window));
+    }
+  }
+
+  void Lane(const Request& request, Response& response) {
+    const ViewedRun* run = RunOf(request, response);
+    if (run == nullptr) {
+      return;
+    }
+    std::optional<FrameWindow> window = WindowOf(*run, request, response);
+    if (!window) {
+      return;
+    }
+    try {
+      SendJson(response, LaneOf(*run, request.get_param_value("path"))->Bucketed(*window));
+    } catch (const std::invalid_argument& error) {
+      Refuse(response, 400, error.what());
+    }
+  }
+
+  std::shared_ptr<const LaneSeries> LaneOf(const ViewedRun& run, const std::string& path) {
+    const std::pair key{static_cast<std::size_t>(&run - runs.data()), path};
+    {
+      std::lock_guard lock(lanesMutex);
+      if (auto found = lanes.find(key); found != lanes.end()) {
+        return found->second;
+      }
+    }
+    auto lane = std::make_shared<const LaneSeries>(
+        run.trace, run.index.FirstFrame(), run.index.LastFrame() - run.index.FirstFrame() + 1,
+        path);
+    std::lock_guard lock(lanesMutex);
+    return lanes.try_emplace(key, std::move(lane)).first->second;
+  }
+
+  void Handles(const Request& request, Response& response) {
+    if (const ViewedRun* run = RunOf(request, response)) {
+      SendJson(response, run->handles.Described());
     }
   }
 
@@ -238,9 +357,13 @@ struct ViewServer::Impl {
     if (run == nullptr) {
       return;
     }
+    FramePictures* drawn = pictures[static_cast<std::size_t>(run - runs.data())].get();
+    if (drawn == nullptr) {
+      Refuse(response, 404, "no pictures: " + run->name.string() + " keeps no replay kit");
+      return;
+    }
     if (std::optional<std::uint64_t> frame = FrameOf(*run, request.matches[2], response)) {
-      FramePictures& drawn = *pictures[static_cast<std::size_t>(run - runs.data())];
-      response.set_content(drawn.Picture(*frame, ClientSocketOf(request)), "image/png");
+      response.set_content(drawn->Picture(*frame, ClientSocketOf(request)), "image/png");
     }
   }
 
@@ -268,16 +391,23 @@ struct ViewServer::Impl {
   }
 };
 
-ViewServer::ViewServer(std::vector<ViewedRun> runs, std::optional<RunDivergence> divergence,
+ViewServer::ViewServer(std::vector<ViewedRun> runs, std::optional<RunComparison> comparison,
                        const std::filesystem::path& simulator)
     : impl_(std::make_unique<Impl>()) {
   impl_->runs = std::move(runs);
-  impl_->divergence = std::move(divergence);
+  if (comparison) {
+    impl_->divergence = std::move(comparison->first);
+    impl_->divergences = std::move(comparison->ranges);
+  }
   for (std::size_t run = 0; run < impl_->runs.size(); ++run) {
+    if (!impl_->runs[run].kit) {
+      impl_->pictures.push_back(nullptr);
+      continue;
+    }
     const std::filesystem::path scratch = impl_->scratch.path() / ("run-" + std::to_string(run));
     std::filesystem::create_directory(scratch);
     impl_->pictures.push_back(
-        std::make_unique<FramePictures>(simulator, impl_->runs[run].kit, scratch, impl_->replays));
+        std::make_unique<FramePictures>(simulator, *impl_->runs[run].kit, scratch, impl_->replays));
   }
   impl_->Routes();
 }
@@ -306,7 +436,9 @@ void ViewServer::Stop() {
   // The replays first: the requests waiting for them then end at once.
   impl_->replays.Stop();
   for (const std::unique_ptr<FramePictures>& pictures : impl_->pictures) {
-    pictures->EndReplays();
+    if (pictures) {
+      pictures->EndReplays();
+    }
   }
   impl_->server.stop();
 }

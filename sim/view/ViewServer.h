@@ -18,7 +18,7 @@ namespace sim::view {
 class ViewServer {
  public:
   // `simulator` is the halvenor-sim that replays frames for their pictures.
-  ViewServer(std::vector<ViewedRun> runs, std::optional<RunDivergence> divergence,
+  ViewServer(std::vector<ViewedRun> runs, std::optional<RunComparison> comparison,
              const std::filesystem::path& simulator);
   ~ViewServer();
   ViewServer(const ViewServer&) = delete;

@@ -36,10 +36,10 @@ void Index(ViewedRun& run) {
   TraceReader reader(run.trace);
   // A kit and a trace of two different runs would show one run's events with
   // another's pictures.
-  if (reader.Header().frames != run.kit.frames) {
+  if (run.kit && reader.Header().frames != run.kit->frames) {
     throw std::runtime_error(
         run.trace.string() + ": a run of " + std::to_string(reader.Header().frames) +
-        " frames, but its replay kit is of a run of " + std::to_string(run.kit.frames));
+        " frames, but its replay kit is of a run of " + std::to_string(run.kit->frames));
   }
   TracePosition readerStart;
   std::uint64_t lines = 0;
@@ -53,6 +53,7 @@ void Index(ViewedRun& run) {
       }
       run.index.Add(head, line->number, readerStart);
       run.series.Add(head, line->text);
+      run.handles.Add(head, line->text);
     } catch (const std::runtime_error& error) {
       throw std::runtime_error(run.trace.string() + ":" + std::to_string(line->number) + ": " +
                                error.what());
@@ -67,14 +68,22 @@ void Index(ViewedRun& run) {
 
 }  // namespace
 
-ViewedRun OpenRun(const std::filesystem::path& dir) {
-  if (!std::filesystem::is_directory(dir)) {
-    throw std::runtime_error(dir.string() + ": no such run folder");
+ViewedRun OpenRun(const std::filesystem::path& place) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(place, error);
+  ViewedRun run;
+  run.name = place.lexically_normal();
+  if (std::filesystem::is_regular_file(status)) {
+    run.trace = place;
+  } else if (std::filesystem::is_directory(status)) {
+    // Absolute, so that the replays find the kit wherever they run.
+    const std::filesystem::path where = std::filesystem::absolute(place);
+    run.trace = TraceIn(where);
+    run.kit = ReadReplayKit(where);
+    CheckReplayable(*run.kit);
+  } else {
+    throw std::runtime_error(place.string() + ": no such run folder or trace file");
   }
-  // Absolute, so that the replays find the kit wherever they run.
-  const std::filesystem::path where = std::filesystem::absolute(dir);
-  ViewedRun run{dir.lexically_normal(), TraceIn(where), ReadReplayKit(where), {}, {}};
-  CheckReplayable(run.kit);
   Index(run);
   return run;
 }

@@ -117,7 +117,7 @@ TEST(RunSeries, BucketsKeepEachStretchsExtremes) {
       series.Add(sim::view::ReadEventHead(line), line);
     }
   }
-  const nlohmann::json buckets = series.Bucketed(100, 4);
+  const nlohmann::json buckets = series.Bucketed({.firstFrame = 100, .buckets = 4});
   EXPECT_EQ(buckets["first"], 100);
   EXPECT_EQ(buckets["step"], 3);
   EXPECT_EQ(buckets["view_height"], nlohmann::json::parse("[[0,2],[3,5],[6,8],[9,9]]"));
@@ -127,6 +127,17 @@ TEST(RunSeries, BucketsKeepEachStretchsExtremes) {
   EXPECT_EQ(buckets["flash"], nlohmann::json::parse("[null,90,null,null]"));
   EXPECT_EQ(buckets["keys_down"], nlohmann::json::parse("[0,0,0,8]"));
   EXPECT_EQ(buckets["keys"], nlohmann::json::parse(R"(["F3","F4","TAB","RMB"])"));
+
+  // A zoomed window buckets its own frames only, and one past the run is cut to it.
+  const nlohmann::json zoomed =
+      series.Bucketed({.firstFrame = 100, .from = 103, .to = 108, .buckets = 2});
+  EXPECT_EQ(zoomed["first"], 103);
+  EXPECT_EQ(zoomed["step"], 3);
+  EXPECT_EQ(zoomed["view_height"], nlohmann::json::parse("[[3,5],[6,8]]"));
+  const nlohmann::json past =
+      series.Bucketed({.firstFrame = 100, .from = 108, .to = 500, .buckets = 10});
+  EXPECT_EQ(past["first"], 108);
+  EXPECT_EQ(past["view_height"], nlohmann::json::parse("[[8,8],[9,9]]"));
 }
 
 }  // namespace

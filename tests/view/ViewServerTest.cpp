@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -26,11 +27,13 @@ using ::testing::HasSubstr;
 struct Answer {
   int status = 0;
   std::string body;
+  std::string head;  // the status line and headers
 };
 
 // One request exactly as written, over a socket of its own: no client library
 // tidies the target on its way.
-Answer Send(int port, const std::string& target, const std::string& host) {
+Answer Send(int port, const std::string& target, const std::string& host,
+            const std::string& headers = "") {
   const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -40,8 +43,8 @@ Answer Send(int port, const std::string& target, const std::string& host) {
     ::close(socket);
     return {};
   }
-  const std::string request =
-      "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
+  const std::string request = "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\n" + headers +
+                              "Connection: close\r\n\r\n";
   ::send(socket, request.data(), request.size(), 0);
   std::string response;
   char buffer[65536];
@@ -53,7 +56,8 @@ Answer Send(int port, const std::string& target, const std::string& host) {
   if (response.size() < 12 || bodyStart == std::string::npos) {
     return {};
   }
-  return {std::stoi(response.substr(9, 3)), response.substr(bodyStart + 4)};
+  return {std::stoi(response.substr(9, 3)), response.substr(bodyStart + 4),
+          response.substr(0, bodyStart)};
 }
 
 std::string ReadFile(const std::filesystem::path& file) {
@@ -101,6 +105,12 @@ class ViewServer : public ::testing::Test {
     return Send(port_, target, host.empty() ? "127.0.0.1:" + std::to_string(port_) : host);
   }
 
+  static nlohmann::json GetJson(const std::string& target) {
+    const Answer answer = Get(target);
+    EXPECT_EQ(answer.status, 200) << target << ": " << answer.body;
+    return nlohmann::json::parse(answer.body, nullptr, false);
+  }
+
   static std::vector<std::string> TraceLinesOf(std::uint64_t frame) {
     std::vector<std::string> lines;
     std::ifstream in(Run() / "trace.jsonl");
@@ -119,10 +129,74 @@ class ViewServer : public ::testing::Test {
 };
 
 TEST_F(ViewServer, ServesThePageBuiltIn) {
-  for (const char* target : {"/", "/viewer.js", "/viewer.css"}) {
+  for (const char* target : {"/", "/viewer.js", "/viewer.css", "/state.js", "/align.js",
+                             "/events.js", "/timeline.js", "/pictures.js"}) {
     EXPECT_EQ(Get(target).status, 200) << target;
   }
-  EXPECT_THAT(Get("/").body, HasSubstr("<script src=\"/viewer.js\""));
+  EXPECT_THAT(Get("/").body, HasSubstr("<script type=\"module\" src=\"/viewer.js\""));
+}
+
+// On loopback compressing costs far more time than it saves: a browser that
+// offers brotli or gzip gets the bytes as they are.
+TEST_F(ViewServer, AnswersGoUncompressedWhateverTheBrowserOffers) {
+  for (const char* target : {"/api/runs/0/frames/12/events", "/viewer.js", "/api/runs"}) {
+    const Answer answer = Send(port_, target, "127.0.0.1:" + std::to_string(port_),
+                               "Accept-Encoding: gzip, deflate, br\r\n");
+    EXPECT_EQ(answer.status, 200) << target;
+    EXPECT_THAT(answer.head, ::testing::Not(HasSubstr("Content-Encoding"))) << target;
+  }
+  EXPECT_FALSE(nlohmann::json::parse(Get("/api/runs/0/frames/12/events").body, nullptr, false)
+                   .is_discarded());
+}
+
+// The timeline zooms: the page asks for a window of frames and a bucket count.
+TEST_F(ViewServer, TimelineBucketsTheWindowAskedFor) {
+  const nlohmann::json whole = GetJson("/api/runs/0/timeline");
+  EXPECT_EQ(whole["first"], 0);
+  EXPECT_EQ(whole["step"], 1);
+  EXPECT_EQ(whole["health"].size(), runFrames);
+  EXPECT_EQ(whole["health"][0], nlohmann::json::parse("[200,200]"));
+  EXPECT_EQ(whole["overlay"][4], 0) << "the overlay comes on at frame 5";
+  EXPECT_EQ(whole["overlay"][5], 1);
+  const nlohmann::json zoomed = GetJson("/api/runs/0/timeline?from=10&to=19&buckets=5");
+  EXPECT_EQ(zoomed["first"], 10);
+  EXPECT_EQ(zoomed["step"], 2);
+  EXPECT_EQ(zoomed["time_scale"].size(), 5u);
+}
+
+// Lanes the user adds: any field of the frame's state, any argument of a native.
+TEST_F(ViewServer, LanesReadAnyFrameFieldOrNativeArgument) {
+  const nlohmann::json health = GetJson("/api/runs/0/lane?path=player.health&buckets=30");
+  EXPECT_EQ(health["values"][29], nlohmann::json::parse("[200,200]"));
+  const nlohmann::json height = GetJson("/api/runs/0/lane?path=view.position%5B2%5D");
+  EXPECT_EQ(height["values"].size(), runFrames);
+  EXPECT_TRUE(height["values"][0].is_array());
+  // DRAW_RECT draws from frame 5, when the overlay comes on: several bars a frame.
+  const nlohmann::json width = GetJson("/api/runs/0/lane?path=draw_rect%20args%5B2%5D");
+  EXPECT_TRUE(width["values"][4].is_null());
+  ASSERT_TRUE(width["values"][5].is_array());
+  EXPECT_LT(width["values"][5][0].get<float>(), width["values"][5][1].get<float>());
+  const nlohmann::json out = GetJson("/api/runs/0/lane?path=GET_CHAR_HEALTH%20args%5B1%5D");
+  EXPECT_EQ(out["values"][7], nlohmann::json::parse("[200,200]")) << "an out-argument's value";
+}
+
+TEST_F(ViewServer, MarksTheBucketsWhereANativeIsCalled) {
+  const nlohmann::json marks =
+      GetJson("/api/runs/0/marks?natives=HIDE_HUD_AND_RADAR_THIS_FRAME,SET_TIME_SCALE&from=3&to=8");
+  EXPECT_EQ(marks["first"], 3);
+  EXPECT_EQ(marks["values"], nlohmann::json::parse("[0,0,1,1,1,1]"));
+}
+
+// What the run tells of the handles it handed out, for the record of a call.
+TEST_F(ViewServer, SaysWhatEachHandleIs) {
+  const nlohmann::json handles = GetJson("/api/runs/0/handles");
+  EXPECT_EQ(handles["4096"], "player character: GET_PLAYER_CHAR, frame 0");
+  const bool namesTheRadarTexture =
+      std::any_of(handles.begin(), handles.end(), [](const auto& what) {
+        return what.template get<std::string>().starts_with(
+            "texture RADAR_LEVEL: GET_TEXTURE, frame 5");
+      });
+  EXPECT_TRUE(namesTheRadarTexture) << handles.dump();
 }
 
 TEST_F(ViewServer, AFramesEventsAreTheTracesLinesOfThatFrame) {
@@ -210,6 +284,19 @@ TEST_F(ViewServer, BadFramesAndNativesGetAShortReason) {
       {"/api/runs/0/calls?from=0&direction=next", natives},
       {"/api/runs/0/calls?native=DRAW_RECT&from=0&direction=sideways",
        "direction must be next or previous"},
+      {"/api/runs/0/timeline?from=x", "from must be a frame number"},
+      {"/api/runs/0/timeline?to=-3", "to must be a frame number"},
+      {"/api/runs/0/timeline?buckets=0", "buckets must be a number from 1 to 4000"},
+      {"/api/runs/0/timeline?buckets=4001", "buckets must be a number from 1 to 4000"},
+      {"/api/runs/0/marks?natives=DRAW_RECT,NOPE",
+       "natives must be names of natives the simulator knows, apart by commas"},
+      {"/api/runs/0/lane?path=NOPE%20args%5B0%5D", "no native is named NOPE"},
+      {"/api/runs/0/lane?path=player..health",
+       "a lane is a field of the frame's state (player.health, view.position[2]) or a native's "
+       "argument (DRAW_RECT args[2])"},
+      {"/api/runs/0/lane?path=DRAW_RECT%20slots",
+       "a lane is a field of the frame's state (player.health, view.position[2]) or a native's "
+       "argument (DRAW_RECT args[2])"},
   };
   for (const Case& c : cases) {
     const Answer answer = Get(c.target);

@@ -24,6 +24,18 @@ cp -r "$work/good" "$work/windows" && printf 'MZ\x90\x00 stands in for a DLL' >"
 kept() { printf '"%s":{"bytes":%d,"sha256":"%s"}' "$(basename "$1")" "$(stat -c %s "$1")" "$(sha256sum <"$1" | cut -d' ' -f1)"; }
 printf '{"frames":3,"files":{%s,%s}}\n' "$(kept "$work/windows/replay/plugin.so")" \
   "$(kept "$work/windows/replay/scenario.toml")" >"$work/windows/replay/run.json"
+# Lines that view used to serve and then fail on, and a trace cut at a line's end.
+spoil() {
+  cp -r "$work/good" "$work/$1"
+  sed -i "2s/$2/$3/" "$work/$1/trace.jsonl"
+}
+spoil nan '"result":0}' '"result":NaN}'
+spoil overlong '"name":"GET_PLAYER_ID"' '"name":"GET_PLAYER\xc0\xafID"'
+spoil nul '"name":"GET_PLAYER_ID"' '"name":"GET_PLAYER\x00ID"'
+spoil after '}$' '}\x00\x00'
+deep=$(printf '%*s' 30000 '')
+spoil deep '}$' ",\"x\":${deep// /[}${deep// /]}}"
+cp -r "$work/good" "$work/cut" && head -n -1 "$work/good/trace.jsonl" >"$work/cut/trace.jsonl"
 
 # Starts a viewer in the background; sets viewer (its pid) and port once it prints its address.
 start_viewer() {
@@ -43,17 +55,23 @@ busy=$port
 
 # name | expected message (a fixed string) | arguments
 cases=(
-  "missing folder|$work/none: no such run folder|view $work/none"
-  "a file, not a folder|$work/good.toml: no such run folder|view $work/good.toml"
+  "missing folder|$work/none: no such run folder or trace file|view $work/none"
+  "a file that is no trace|$work/good.toml:1: no trace header|view $work/good.toml"
   "a folder with nothing|$work/empty/trace.jsonl: missing: the run wrote no trace|view $work/empty"
   "a run without a trace|$work/no-trace/trace.jsonl: missing|view $work/no-trace"
   "a trace without its header|$work/headless/trace.jsonl:1: no trace header|view $work/headless"
   "a line that is no event|$work/garbled/trace.jsonl:$(($(wc -l <"$work/good/trace.jsonl") + 1)): not a trace event|view $work/garbled"
+  "NaN|$work/nan/trace.jsonl:2: not a trace event: not JSON: not a JSON value (column 102)|view $work/nan"
+  "overlong UTF-8|$work/overlong/trace.jsonl:2: not a trace event: not JSON: invalid UTF-8 in a string (column 47)|view $work/overlong"
+  "a NUL in a string|$work/nul/trace.jsonl:2: not a trace event: not JSON: a control byte in a string|view $work/nul"
+  "bytes after the JSON|$work/after/trace.jsonl:2: not a trace event: a byte after the line's JSON object (column 104)|view $work/after"
+  "a line nested 30,000 deep|$work/deep/trace.jsonl:2: not a trace event: nested deeper than the 16 levels|view $work/deep"
+  "a cut trace|$work/cut/trace.jsonl:$(($(wc -l <"$work/good/trace.jsonl") - 1)): the trace is cut: it ends inside its last frame, 2|view $work/cut"
   "a run without its kit|$work/no-kit/replay/run.json: cannot read|view $work/no-kit"
   "an edited kit|$work/edited/replay/scenario.toml: changed since the run kept it|view $work/edited"
   "a FIFO as the settings|$work/fifo/replay/run.json: not a regular file but a FIFO|view $work/fifo"
   "a Windows runner's kit|$work/windows/replay/plugin.so: a Windows DLL, kept by a run of the Windows runner|view $work/windows"
-  "second run at fault|$work/none: no such run folder|view $work/good $work/none"
+  "second run at fault|$work/none: no such run folder or trace file|view $work/good $work/none"
   "port out of range|--port: Value 70000 not in range|view $work/good --port 70000"
   "port taken|cannot listen on 127.0.0.1:$busy: Address already in use|view $work/good --port $busy"
   "no run|RUN is required|view"

@@ -2,122 +2,24 @@
 // run, and the demo beside the demo with one value changed, its trace compressed.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
 import {launchBrowser, startViewer} from './browser.mjs';
+import {
+  eventsOf, expectedCells, firstDifferingFrame, goToTyped, pictureBytes, settledOn, shownFrame, tableRows, traceOf,
+  wait, watchedPage,
+} from './pages.mjs';
 
 const simulator = process.env.HALVENOR_SIM;
 const plugin = process.env.HALVENOR_PLUGIN;
 const sourceDir = process.env.HALVENOR_SOURCE_DIR;
-const wait = {timeout: 60000};
 
 const work = mkdtempSync(path.join(tmpdir(), 'halvenor-viewer-test-'));
 const demo = path.join(work, 'demo');
 const changed = path.join(work, 'demo-health-130');
-
-// A run's trace, plain or compressed (zstd from ./setup.sh decompresses).
-function traceOf(run) {
-  const plain = path.join(run, 'trace.jsonl');
-  const text = existsSync(plain) ? readFileSync(plain, 'utf8')
-    : execFileSync('zstd', ['-dc', `${plain}.zst`], {encoding: 'utf8', maxBuffer: 1 << 30});
-  return text.trimEnd().split('\n').map((line) => JSON.parse(line));
-}
-
-function eventsOf(trace, frame) {
-  return trace.filter((event) => event.frame === frame);
-}
-
-// The frame of the first event that differs, as values, between two traces.
-function firstDifferingFrame(a, b) {
-  const events = (trace) => trace.filter((event) => event.event !== 'header');
-  const [left, right] = [events(a), events(b)];
-  const at = left.findIndex((event, i) => JSON.stringify(event) !== JSON.stringify(right[i]));
-  return left[at].frame;
-}
-
-// Each row of a run's event table as text: kind, native, slots, arguments, result or error.
-function tableRows(page, run = 0) {
-  return page.$$eval(`table.events[data-run="${run}"] tbody tr`, (rows) => rows.map((row) => ({
-    hidden: row.hidden,
-    cells: [...row.cells].slice(1).map((td) => td.textContent),
-  })));
-}
-
-// What the table shows of a trace event, in the page's words.
-function expectedCells(event) {
-  const keyNames = {2: 'RMB', 9: 'TAB', 114: 'F3', 115: 'F4'};
-  if (event.event === 'native') {
-    return ['native', event.name, event.slots.join(' '), event.args.map((arg) => JSON.stringify(arg)).join(' '),
-      'error' in event ? event.error : JSON.stringify(event.result)];
-  }
-  if (event.event === 'key') {
-    return ['key', `${event.code}${keyNames[event.code] ? ` ${keyNames[event.code]}` : ''}`, '', `down ${event.down}`, ''];
-  }
-  if (event.event === 'wait') {
-    return ['wait', '', '', `${event.ms} ms`, ''];
-  }
-  const fields = Object.keys(event).filter((key) => key !== 'frame' && key !== 'event');
-  return ['frame', '', '', fields.map((key) => `${key} ${JSON.stringify(event[key])}`).join(' '), ''];
-}
-
-async function shownFrame(page) {
-  return page.$eval('#frame', (input) => Number(input.value));
-}
-
-// Waits until the page shows frame F: its number, its events and its pictures.
-async function settledOn(page, frame) {
-  await page.waitForFunction((f) => {
-    const rows = document.querySelectorAll('table.events tbody tr');
-    const pictures = [...document.querySelectorAll('figure img')];
-    return document.getElementById('frame').value === String(f) && rows.length > 0 &&
-      pictures.every((img) => img.dataset.frame === String(f) && img.complete);
-  }, wait, frame);
-  await page.waitForFunction((f) => window.location.hash === `#frame=${f}`, wait, frame);
-}
-
-async function pictureBytes(page, run = 0) {
-  const base64 = await page.$eval(`figure img[data-run="${run}"]`, async (img) => {
-    const bytes = new Uint8Array(await (await fetch(img.src)).arrayBuffer());
-    let text = '';
-    bytes.forEach((byte) => { text += String.fromCharCode(byte); });
-    return btoa(text);
-  });
-  return Buffer.from(base64, 'base64');
-}
-
-async function goToTyped(page, frame) {
-  await page.click('#frame', {clickCount: 3});
-  await page.type('#frame', String(frame));
-  await page.keyboard.press('Enter');
-  await settledOn(page, frame);
-  // Typing the frame already shown asks for its events again: the table is
-  // drawn anew once they come, after the page has looked settled.
-  await page.waitForNetworkIdle({idleTime: 100, ...wait});
-}
-
-// A page that records every console error, page error, failed request and refusal.
-async function watchedPage(browser, address) {
-  const page = await browser.newPage();
-  const troubles = [];
-  page.on('console', (message) => {
-    if (message.type() === 'error' || message.type() === 'warn') {
-      troubles.push(`console ${message.type()}: ${message.text()}`);
-    }
-  });
-  page.on('pageerror', (error) => troubles.push(`page error: ${error.message}`));
-  page.on('requestfailed', (request) => troubles.push(`failed: ${request.url()} ${request.failure()?.errorText}`));
-  page.on('response', (response) => {
-    if (response.status() >= 400) {
-      troubles.push(`${response.status()}: ${response.url()}`);
-    }
-  });
-  await page.setViewport({width: 1400, height: 1000});
-  await page.goto(address);
-  return {page, troubles};
-}
 
 let browser;
 let oneRun;
@@ -169,28 +71,50 @@ describe('one run', () => {
     assert.deepEqual(rows.map((row) => row.cells), eventsOf(trace, 420).map(expectedCells));
   });
 
-  test("a call's record shows each slot's word as the trace has it, with its kind and argument", async () => {
+  test("a call's record shows each slot's word as the trace has it, with its name, kind and argument", async () => {
     await goToTyped(page, 420);
     const events = eventsOf(trace, 420);
     const index = events.findIndex((event) => event.name === 'DRAW_RECT');
     await page.click(`table.events tr[data-index="${index}"]`);
     const words = await page.$$eval('#record-words tbody tr', (rows) => rows.map((row) => [...row.cells].map((td) => td.textContent)));
     const kinds = ['float', 'float', 'float', 'float', 'int', 'int', 'int', 'int'];
-    assert.deepEqual(words, events[index].slots.map((slot, i) => [String(i), slot, kinds[i], JSON.stringify(events[index].args[i])]));
+    const names = ['centre x', 'centre y', 'width', 'height', 'red', 'green', 'blue', 'alpha'];
+    assert.deepEqual(words, events[index].slots.map((slot, i) => [String(i), names[i], slot, kinds[i], JSON.stringify(events[index].args[i]), '']));
     assert.equal(await page.$eval('#record-line', (line) => line.textContent), JSON.stringify(events[index]));
+    // The record sits above the tables, where the click was, not below the fold.
+    assert.ok(await page.$eval('#record', (record) => record.getBoundingClientRect().top < document.getElementById('tables').getBoundingClientRect().top));
   });
 
-  test('the filter shows only the named native, and says when no native has the name', async () => {
+  test('a handle argument says what the run knows of it', async () => {
     await goToTyped(page, 420);
-    await page.type('#filter', 'draw_rect');
+    const events = eventsOf(trace, 420);
+    const index = events.findIndex((event) => event.name === 'DRAW_SPRITE');
+    await page.click(`table.events tr[data-index="${index}"]`);
+    const texture = await page.$eval('#record-words tbody tr', (row) => row.cells[5].textContent);
+    const made = trace.find((event) => event.name === 'GET_TEXTURE' && event.result === events[index].args[0]);
+    assert.equal(texture, `texture ${made.args[1]}: GET_TEXTURE, frame ${made.frame}`);
+  });
+
+  test('the filter shows the natives whose name holds its text, in any case, and says when none does', async () => {
+    await goToTyped(page, 420);
+    await page.type('#filter', 'draw_');
     const shown = (await tableRows(page)).filter((row) => !row.hidden);
-    const expected = eventsOf(trace, 420).filter((event) => event.name === 'DRAW_RECT');
-    assert.ok(expected.length > 0);
+    const expected = eventsOf(trace, 420).filter((event) => event.name?.includes('DRAW_'));
+    assert.ok(expected.some((event) => event.name === 'DRAW_RECT') && expected.some((event) => event.name === 'DRAW_SPRITE'));
     assert.deepEqual(shown.map((row) => row.cells), expected.map(expectedCells));
-    await page.type('#filter', 'X');
-    assert.equal(await page.$eval('#filter-message', (message) => message.textContent), 'no native is named DRAW_RECTX');
+    await page.type('#filter', 'rectx');
+    assert.equal(await page.$eval('#filter-message', (message) => message.textContent), "no native's name holds DRAW_RECTX");
     assert.equal((await tableRows(page)).filter((row) => row.hidden).length, 0, 'an unknown name hides nothing');
     await page.$eval('#filter', (input) => { input.value = ''; input.dispatchEvent(new Event('input')); });
+  });
+
+  test("the filter's underscores show in its box", async () => {
+    await page.$eval('#filter', (input) => { input.value = '___'; });
+    const box = await (await page.$('#filter')).boundingBox();
+    const shot = await page.screenshot({clip: {x: box.x, y: box.y, width: box.width, height: box.height}, encoding: 'binary'});
+    await page.$eval('#filter', (input) => { input.value = ''; input.dispatchEvent(new Event('input')); });
+    const empty = await page.screenshot({clip: {x: box.x, y: box.y, width: box.width, height: box.height}, encoding: 'binary'});
+    assert.ok(!Buffer.from(shot).equals(Buffer.from(empty)), 'three underscores draw something in the box');
   });
 
   test('the arrow keys step a frame at a time', async () => {
