@@ -69,8 +69,9 @@ nlohmann::json ReadSettings(const std::filesystem::path& file) {
 
 // The record of a kept file in the settings: {"bytes": N, "sha256": "..."}.
 const nlohmann::json& KeptRecord(const std::filesystem::path& settingsFile,
-                                 const nlohmann::json& settings, const char* name) {
+                                 const nlohmann::json& settings, std::string_view kept) {
   static const nlohmann::json none;
+  const std::string name(kept);
   const nlohmann::json& files = settings.contains("files") ? settings["files"] : none;
   if (!files.is_object() || !files.contains(name) || !files[name].is_object() ||
       !files[name].contains("bytes") || !files[name]["bytes"].is_number_unsigned() ||
