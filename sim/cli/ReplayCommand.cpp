@@ -12,6 +12,7 @@ CLI::App* AddReplayCommand(CLI::App& app, view::ReplaySettings& settings) {
   replay->add_option("PLUGIN", settings.plugin, "the run's kept plug-in")->required();
   replay->add_option("--scratch", settings.scratch, "folder for the pictures on their way")
       ->required();
+  replay->add_option("--frames", settings.frames, "the run's frame count")->required();
   return replay;
 }
 

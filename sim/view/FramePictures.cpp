@@ -102,13 +102,14 @@ FramePictures::FramePictures(const std::filesystem::path& simulator, const Repla
   // its own with its workers, which EndReplays ends in one call.
   sigset_t none;
   sigemptyset(&none);
-  ChildCommand command{simulator,
-                       {simulator.string(), "replay-server", kit.scenario.string(),
-                        kit.plugin.string(), "--scratch", scratch_.string()},
-                       scratch_ / "replays.log",
-                       {},
-                       true,
-                       none};
+  ChildCommand command{
+      simulator,
+      {simulator.string(), "replay-server", kit.scenario.string(), kit.plugin.string(), "--scratch",
+       scratch_.string(), "--frames", std::to_string(kit.frames)},
+      scratch_ / "replays.log",
+      {},
+      true,
+      none};
   command.descriptor3 = theirs.get();
   try {
     replays_ = StartChild(command);

@@ -305,6 +305,33 @@ TEST_F(ViewServer, BadFramesAndNativesGetAShortReason) {
   }
 }
 
+// Pictures drawn on from the replay's checkpoints, which a run of 320 frames
+// has every 100 frames: the last frame asked for first, before its checkpoint
+// can have been made, then frames on both sides of each checkpoint.
+TEST(FramePictures, PicturesFromCheckpointsAreTheRunsOwn) {
+  const halvenor_test::TestFolder testFolder{"halvenor-view-checkpoints"};
+  const std::filesystem::path& folder = testFolder.path();
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path scenarioFile = folder / "scenario.toml";
+  std::ofstream(scenarioFile) << "[run]\nframes = 320\n[[input]]\nkey = \"F4\"\nframe = 5\n"
+                                 "[camera]\nheading_rate = 3.0\n"
+                                 "[[character]]\nposition = [0.0, 12.0, 1.0]\n";
+  const std::filesystem::path run = folder / "run";
+  sim::RunSettings settings{
+      HALVENOR_PLUGIN_PATH, run, 320, true, true, sim::PictureSet::Parse("319,99-101,199-200,300")};
+  settings.scenarioFile = scenarioFile;
+  sim::RunScenario(sim::LoadScenario(scenarioFile), settings, [](std::uint64_t) {});
+  const std::filesystem::path scratch = folder / "scratch";
+  std::filesystem::create_directories(scratch);
+  sim::view::ReplayQueue queue;
+  sim::view::FramePictures pictures(HALVENOR_SIM_PATH, sim::ReadReplayKit(run), scratch, queue);
+  for (const char* frame : {"00319", "00099", "00100", "00101", "00199", "00200", "00300"}) {
+    EXPECT_TRUE(pictures.Picture(std::stoull(frame)) ==
+                ReadFile(run / "frames" / (std::string(frame) + ".png")))
+        << "frame " << frame;
+  }
+}
+
 // A run whose kept plug-in cannot be loaded: the picture's refusal is the replay's own words.
 TEST(FramePictures, AReplayThatFailsSaysWhy) {
   const halvenor_test::TestFolder testFolder{"halvenor-view-replay"};
