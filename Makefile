@@ -51,14 +51,17 @@ golden: setup
 	    build/linux32/picture-digests/$$name tests/golden/pictures/$$name.sha256 --update; \
 	done
 
-# The shipped artefact: the Windows DLL and where it goes.
+# The shipped artefact: the Windows DLL and where it goes; beside it the
+# recorder build, which records a session in the game (docs/replay.md).
 dll: setup
 	@cmake --preset win32 >/dev/null
 	@cmake --build --preset win32 $(parallel)
 	@mkdir -p dist
 	@cp build/win32/bin/halvenor.dll dist/halvenor.dll
+	@cp build/win32/bin/halvenor-record.dll dist/halvenor-record.dll
 	@cp docs/install.txt dist/INSTALL.txt
 	@echo "dist/halvenor.dll built; dist/INSTALL.txt says where it goes"
+	@echo "dist/halvenor-record.dll built: docs/replay.md says how to record with it"
 
 # The fuzzers named in FUZZERS (host, scenario; default both), each for
 # FUZZ_SECONDS (default ten minutes); their figures go to docs/robustness.md.

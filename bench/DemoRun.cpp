@@ -33,7 +33,7 @@ void DemoRun::Run() {
 }
 
 std::uint64_t DemoRun::TraceLines() const {
-  std::ifstream trace(settings_.outDir / "trace.jsonl", std::ios::binary);
+  std::ifstream trace(TracePath(), std::ios::binary);
   return static_cast<std::uint64_t>(
       std::count(std::istreambuf_iterator<char>(trace), std::istreambuf_iterator<char>(), '\n'));
 }

@@ -17,6 +17,7 @@ class DemoRun {
 
   void Run();
   std::uint64_t Frames() const { return scenario_.frames; }
+  std::filesystem::path TracePath() const { return settings_.outDir / "trace.jsonl"; }
   // Lines of the trace the last run wrote.
   std::uint64_t TraceLines() const;
   // Frame pictures the last run wrote, besides its sheet and timeline.

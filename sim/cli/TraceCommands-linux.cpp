@@ -3,6 +3,7 @@
 #include "sim/cli/CheckCommand.h"
 #include "sim/cli/DiffCommand.h"
 #include "sim/cli/ReplayCommand.h"
+#include "sim/cli/ReplayServerCommand.h"
 #include "sim/cli/ViewCommand.h"
 
 namespace sim {
@@ -14,8 +15,10 @@ struct TraceCommands {
   CLI::App* check = nullptr;
   ViewArguments viewArguments;
   CLI::App* view = nullptr;
-  view::ReplaySettings replaySettings;
+  ReplayArguments replayArguments;
   CLI::App* replay = nullptr;
+  view::ReplaySettings replaySettings;
+  CLI::App* replayServer = nullptr;
 };
 
 std::shared_ptr<TraceCommands> AddTraceCommands(CLI::App& app) {
@@ -23,7 +26,8 @@ std::shared_ptr<TraceCommands> AddTraceCommands(CLI::App& app) {
   commands->diff = AddDiffCommand(app, commands->diffArguments);
   commands->check = AddCheckCommand(app, commands->checkArguments);
   commands->view = AddViewCommand(app, commands->viewArguments);
-  commands->replay = AddReplayCommand(app, commands->replaySettings);
+  commands->replay = AddReplayCommand(app, commands->replayArguments);
+  commands->replayServer = AddReplayServerCommand(app, commands->replaySettings);
   return commands;
 }
 
@@ -38,6 +42,9 @@ std::optional<int> RunChosenTraceCommand(const TraceCommands& commands) {
     return RunView(commands.viewArguments);
   }
   if (commands.replay->parsed()) {
+    return RunReplay(commands.replayArguments);
+  }
+  if (commands.replayServer->parsed()) {
     return view::ServeReplays(commands.replaySettings);
   }
   return std::nullopt;

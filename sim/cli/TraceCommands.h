@@ -1,5 +1,5 @@
-// The commands over traces beside "run": diff, check and view (with the
-// viewer's replay process) on Linux. The Windows build under wine only runs
+// The commands over traces beside "run": diff, check, view (with the viewer's
+// replay process) and replay on Linux. The Windows build under wine only runs
 // scenarios, so its half adds none.
 #pragma once
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/render/Pictures.h"
+#include "sim/run/HostSession.h"
 #include "sim/run/OutputFolder.h"
 #include "sim/run/ReplayKit.h"
 #include "sim/run/RunGuard.h"
