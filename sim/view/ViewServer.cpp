@@ -14,8 +14,10 @@
 #include "sim/scripthook/NativeCatalogue.h"
 #include "sim/trace/WholeNumber.h"
 #include "sim/view/ClientSocket.h"
+#include "sim/view/ConnectionServer.h"
 #include "sim/view/FramePictures.h"
 #include "sim/view/LaneSeries.h"
+#include "sim/view/ListeningNames.h"
 #include "sim/view/PageFiles.h"
 
 namespace sim::view {
@@ -36,12 +38,16 @@ void SendJson(httplib::Response& response, const Json& body) {
   response.set_content(body.dump(), "application/json");
 }
 
+// Far longer than any of the routes' paths, which their patterns match by
+// recursion, on a connection thread's stack.
+constexpr std::size_t maxPathBytes = 1024;
+
 // Only plain paths get as far as the routes: no escapes (so no encoded
 // slashes or dots), no "..", no empty segment, nothing but a path.
 bool PlainTarget(const std::string& target) {
   const std::string path = target.substr(0, target.find('?'));
-  if (path.empty() || path.front() != '/' || path.find("..") != std::string::npos ||
-      path.find("//") != std::string::npos) {
+  if (path.empty() || path.size() > maxPathBytes || path.front() != '/' ||
+      path.find("..") != std::string::npos || path.find("//") != std::string::npos) {
     return false;
   }
   for (char c : path) {
@@ -167,9 +173,8 @@ struct ViewServer::Impl {
   // The lanes users added, by run and path: each read once.
   std::mutex lanesMutex;
   std::map<std::pair<std::size_t, std::string>, std::shared_ptr<const LaneSeries>> lanes;
-  httplib::Server server;
-  std::string host;
-  int port = 0;
+  ConnectionServer server;
+  std::optional<ListeningNames> names;
 
   // The run named by the route's first number, or a 404 and null.
   const ViewedRun* RunOf(const httplib::Request& request, httplib::Response& response) const {
@@ -194,16 +199,10 @@ struct ViewServer::Impl {
     return frame;
   }
 
-  // A request for this server by name: a page of another site that a name of
-  // its own resolves to 127.0.0.1 gets nothing from a viewer on loopback.
+  // A request for this server by name: a page of another site whose name
+  // resolves to the listening address gets nothing.
   bool ForThisServer(const httplib::Request& request) const {
-    if (host != "127.0.0.1" && host != "localhost" && host != "::1") {
-      return true;
-    }
-    const std::string asked = request.get_header_value("Host");
-    const std::string suffix = ":" + std::to_string(port);
-    return asked == "127.0.0.1" + suffix || asked == "localhost" + suffix ||
-           asked == "[::1]" + suffix;
+    return names->Accept(request.get_header_value("Host"));
   }
 
   using Request = httplib::Request;
@@ -217,6 +216,10 @@ struct ViewServer::Impl {
       ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
     server.set_pre_routing_handler([this](const Request& request, Response& response) {
+      if (HasBody(request)) {
+        Refuse(response, 413, "no route takes a body");
+        return httplib::Server::HandlerResponse::Handled;
+      }
       if (!PlainTarget(request.target) || !ForThisServer(request)) {
         Refuse(response, 404, "not found");
         return httplib::Server::HandlerResponse::Handled;
@@ -415,16 +418,14 @@ ViewServer::ViewServer(std::vector<ViewedRun> runs, std::optional<RunComparison>
 ViewServer::~ViewServer() = default;
 
 int ViewServer::Bind(const std::string& host, int port) {
-  impl_->host = host;
   errno = 0;
-  const int bound = port == 0 ? impl_->server.bind_to_any_port(host)
-                              : (impl_->server.bind_to_port(host, port) ? port : -1);
+  const int bound = impl_->server.Bind(host, port);
   if (bound < 0) {
     const int error = errno;
     throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port) +
                              (error != 0 ? std::string(": ") + std::strerror(error) : ""));
   }
-  impl_->port = bound;
+  impl_->names.emplace(host, impl_->server.BoundAddress());
   return bound;
 }
 
@@ -440,7 +441,7 @@ void ViewServer::Stop() {
       pictures->EndReplays();
     }
   }
-  impl_->server.stop();
+  impl_->server.Stop();
 }
 
 }  // namespace sim::view
