@@ -7,14 +7,12 @@
 #include <vector>
 
 #include "sim/render/Pictures.h"
-#include "sim/run/HostSession.h"
 #include "sim/run/OutputFolder.h"
 #include "sim/run/ReplayKit.h"
 #include "sim/run/RunGuard.h"
 #include "sim/run/SimulatedFrames.h"
-#include "sim/trace/TraceFile.h"
 #include "sim/trace/TraceHeader.h"
-#include "sim/trace/TraceLines.h"
+#include "sim/trace/TraceRecorder.h"
 
 namespace sim {
 
@@ -50,12 +48,10 @@ class CallCounts {
   std::vector<std::uint64_t> byNative_ = std::vector<std::uint64_t>(NativeCatalogue().size());
 };
 
-void Record(const FrameSnapshot& snapshot, std::optional<TraceFile>& trace,
+void Record(const FrameSnapshot& snapshot, std::optional<TraceRecorder>& trace,
             std::optional<PictureWriter>& pictures) {
   if (trace) {
-    AppendTraceLine(trace->Lines(), snapshot);
-    trace->EndLine();
-    trace->EndOfTraceFrame();
+    trace->Add(snapshot);
     trace->Check();
   }
   if (pictures) {
@@ -100,21 +96,23 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
   const FrameWindow window = summary.window;
   // Outlives the files in it.
   std::optional<OutputFolder> output;
-  std::optional<TraceFile> trace;
+  std::optional<TraceRecorder> trace;
   CallCounts counts;
   // Declared after the trace: unloading may still run the plug-in and record.
   SimulatedFrames frames(scenario, settings.plugin, [&](const Event& event) {
     counts.Count(event, summary);
     if (trace && window.Contains(EventFrame(event))) {
-      AppendTraceLine(trace->Lines(), event);
-      trace->EndLine();
+      trace->Add(event);
     }
   });
   output.emplace(settings.outDir);
   std::optional<PictureWriter> pictures;
   if (settings.trace) {
-    trace.emplace(output->Building() / TracePath(settings).filename(), settings.compress);
-    trace->WriteLine(
+    // Output that need not reach the disk is not pushed there either.
+    trace.emplace(
+        output->Building() / TracePath(settings).filename(), settings.compress,
+        settings.durability == Durability::Flushed ? WriteOut::AsWritten : WriteOut::Deferred);
+    trace->AddLine(
         TraceHeaderLine(CurrentTraceHeader(settings.frames, scenario.frameMs, settings.window)));
     if (!settings.scenarioFile.empty()) {
       KeepReplayKit(output->Building(), {settings.scenarioFile, settings.plugin, settings.frames});

@@ -2,33 +2,11 @@
 
 #include <utility>
 
-#include "sim/run/RunGuard.h"
 #include "sim/scripthook/Host.h"
 #include "sim/world/ScenarioKeys.h"
 #include "sim/world/WorldNatives.h"
 
 namespace sim {
-
-namespace {
-
-// The plug-in's code runs while one lives: a fault names the phase, and the
-// watchdog times it.
-struct InPlugin {
-  InPlugin(guard::Phase phase, std::uint64_t frame) { guard::EnterPlugin(phase, frame); }
-  ~InPlugin() { guard::LeavePlugin(); }
-  InPlugin(const InPlugin&) = delete;
-  InPlugin& operator=(const InPlugin&) = delete;
-};
-
-}  // namespace
-
-SimulatedFrames::HostSession::HostSession() {
-  Host::Instance().Reset();
-}
-
-SimulatedFrames::HostSession::~HostSession() {
-  Host::Instance().Reset();
-}
 
 SimulatedFrames::SimulatedFrames(const Scenario& scenario, const std::filesystem::path& plugin,
                                  std::function<void(const Event&)> onEvent)

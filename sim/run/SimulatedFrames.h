@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "sim/loader/PluginLoader.h"
+#include "sim/run/HostSession.h"
 #include "sim/scripthook/Events.h"
 #include "sim/world/FrameSnapshot.h"
 #include "sim/world/Scenario.h"
@@ -35,12 +36,6 @@ class SimulatedFrames {
   void Unload();
 
  private:
-  // Leaves the host without handlers, hooks or events of the run, however it ends.
-  struct HostSession {
-    HostSession();
-    ~HostSession();
-  };
-
   HostSession session_;
   World world_;
   std::optional<LoadedPlugin> plugin_;

@@ -19,6 +19,7 @@
 #include "sim/view/LaneSeries.h"
 #include "sim/view/ListeningNames.h"
 #include "sim/view/PageFiles.h"
+#include "sim/view/TracedPictures.h"
 
 namespace sim::view {
 
@@ -60,11 +61,26 @@ bool PlainTarget(const std::string& target) {
   return true;
 }
 
+const char* PictureSourceName(PictureSource source) {
+  switch (source) {
+    case PictureSource::Kit:
+      return "kit";
+    case PictureSource::TraceState:
+      return "trace";
+    case PictureSource::TraceDraws:
+      return "draws";
+    case PictureSource::None:
+      break;
+  }
+  return "none";
+}
+
 Json RunJson(const ViewedRun& run) {
   return Json{{"name", run.name.string()},
               {"first", run.index.FirstFrame()},
               {"last", run.index.LastFrame()},
-              {"pictures", run.kit.has_value()}};
+              {"pictures", run.pictures != PictureSource::None},
+              {"picture_source", PictureSourceName(run.pictures)}};
 }
 
 Json PlaceJson(const DivergencePlace& place) {
@@ -168,6 +184,7 @@ struct ViewServer::Impl {
   ScratchFolder scratch{"halvenor-view"};
   ReplayQueue replays;
   std::vector<std::unique_ptr<FramePictures>> pictures;  // null for a run with no kit
+  std::vector<std::unique_ptr<TracedPictures>> traced;   // for a run drawn from its trace
   std::optional<RunDivergence> divergence;
   std::optional<DivergentRanges> divergences;
   // The lanes users added, by run and path: each read once.
@@ -360,13 +377,17 @@ struct ViewServer::Impl {
     if (run == nullptr) {
       return;
     }
-    FramePictures* drawn = pictures[static_cast<std::size_t>(run - runs.data())].get();
-    if (drawn == nullptr) {
+    const auto at = static_cast<std::size_t>(run - runs.data());
+    FramePictures* drawn = pictures[at].get();
+    const TracedPictures* fromTrace = traced[at].get();
+    if (drawn == nullptr && fromTrace == nullptr) {
       Refuse(response, 404, "no pictures: " + run->name.string() + " keeps no replay kit");
       return;
     }
     if (std::optional<std::uint64_t> frame = FrameOf(*run, request.matches[2], response)) {
-      response.set_content(drawn->Picture(*frame, ClientSocketOf(request)), "image/png");
+      response.set_content(drawn != nullptr ? drawn->Picture(*frame, ClientSocketOf(request))
+                                            : fromTrace->Picture(*frame, FrameLines(*run, *frame)),
+                           "image/png");
     }
   }
 
@@ -402,15 +423,18 @@ ViewServer::ViewServer(std::vector<ViewedRun> runs, std::optional<RunComparison>
     impl_->divergence = std::move(comparison->first);
     impl_->divergences = std::move(comparison->ranges);
   }
-  for (std::size_t run = 0; run < impl_->runs.size(); ++run) {
-    if (!impl_->runs[run].kit) {
-      impl_->pictures.push_back(nullptr);
-      continue;
+  for (std::size_t at = 0; at < impl_->runs.size(); ++at) {
+    const ViewedRun& run = impl_->runs[at];
+    std::unique_ptr<FramePictures> drawn;
+    if (run.kit) {
+      const std::filesystem::path scratch = impl_->scratch.path() / ("run-" + std::to_string(at));
+      std::filesystem::create_directory(scratch);
+      drawn = std::make_unique<FramePictures>(simulator, *run.kit, scratch, impl_->replays);
     }
-    const std::filesystem::path scratch = impl_->scratch.path() / ("run-" + std::to_string(run));
-    std::filesystem::create_directory(scratch);
-    impl_->pictures.push_back(
-        std::make_unique<FramePictures>(simulator, *impl_->runs[run].kit, scratch, impl_->replays));
+    impl_->pictures.push_back(std::move(drawn));
+    const bool fromTrace =
+        run.pictures == PictureSource::TraceState || run.pictures == PictureSource::TraceDraws;
+    impl_->traced.push_back(fromTrace ? std::make_unique<TracedPictures>(run.textures) : nullptr);
   }
   impl_->Routes();
 }

@@ -15,7 +15,8 @@ printf '[run]\nframes = 3\n' >"$work/good.toml"
 "$sim" run "$work/good.toml" --out "$work/no-trace" --plugin "$plugin" --no-trace >/dev/null
 cp -r "$work/good" "$work/headless" && echo 'garbage' >"$work/headless/trace.jsonl"
 cp -r "$work/good" "$work/garbled" && echo 'garbage' >>"$work/garbled/trace.jsonl"
-cp -r "$work/good" "$work/no-kit" && rm -r "$work/no-kit/replay"
+# A kit without its settings; a folder with no kit at all, a replay's, is drawn from its trace.
+cp -r "$work/good" "$work/no-kit" && rm "$work/no-kit/replay/run.json"
 mkdir "$work/empty"
 cp -r "$work/good" "$work/edited" && echo '# edited' >>"$work/edited/replay/scenario.toml"
 cp -r "$work/good" "$work/fifo" && rm "$work/fifo/replay/run.json" && mkfifo "$work/fifo/replay/run.json"
@@ -67,7 +68,7 @@ cases=(
   "bytes after the JSON|$work/after/trace.jsonl:2: not a trace event: a byte after the line's JSON object (column 104)|view $work/after"
   "a line nested 30,000 deep|$work/deep/trace.jsonl:2: not a trace event: nested deeper than the 16 levels|view $work/deep"
   "a cut trace|$work/cut/trace.jsonl:$(($(wc -l <"$work/good/trace.jsonl") - 1)): the trace is cut: it ends inside its last frame, 2|view $work/cut"
-  "a run without its kit|$work/no-kit/replay/run.json: cannot read|view $work/no-kit"
+  "a kit without its settings|$work/no-kit/replay/run.json: cannot read|view $work/no-kit"
   "an edited kit|$work/edited/replay/scenario.toml: changed since the run kept it|view $work/edited"
   "a FIFO as the settings|$work/fifo/replay/run.json: not a regular file but a FIFO|view $work/fifo"
   "a Windows runner's kit|$work/windows/replay/plugin.so: a Windows DLL, kept by a run of the Windows runner|view $work/windows"
