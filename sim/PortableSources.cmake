@@ -28,12 +28,14 @@ set(simWorldSources
   world/WorldNatives.cpp
   world/ScenarioFile.cpp
   world/TomlPrescan.cpp
+  world/UnreachedEvents.cpp
   trace/JsonText.cpp
   trace/LineBuffer.cpp
   trace/ShortestFloat.cpp
   trace/TraceHeader.cpp
   trace/TraceLines.cpp
   trace/TraceFile.cpp
+  trace/QuotedName.cpp
   trace/EventRecords.cpp
   trace/TraceRecorder.cpp)
 set(simRunSources run/ScenarioRun.cpp run/SimulatedFrames.cpp run/RunReport.cpp run/PictureSet.cpp

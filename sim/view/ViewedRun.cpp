@@ -1,7 +1,9 @@
 #include "sim/view/ViewedRun.h"
 
+#include <array>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "sim/trace/TraceReader.h"
 
@@ -19,17 +21,22 @@ std::filesystem::path TraceIn(const std::filesystem::path& dir) {
   throw std::runtime_error((dir / "trace.jsonl").string() + ": missing: the run wrote no trace");
 }
 
-// The replays load the kept plug-in as a Linux shared object: a Windows DLL kept
-// by a run of the Windows runner would fail every picture.
-void CheckReplayable(const ReplayKit& kit) {
-  char magic[2] = {};
-  std::ifstream(kit.plugin, std::ios::binary).read(magic, sizeof magic);
-  if (magic[0] == 'M' && magic[1] == 'Z') {
-    throw std::runtime_error(kit.plugin.string() +
-                             ": a Windows DLL, kept by a run of the Windows runner: the viewer "
-                             "replays Linux plug-ins only (run the scenario with this "
-                             "halvenor-sim to view it)");
+// The replays load the kept plug-in in this simulator, which loads Linux shared
+// objects only: a Windows runner's kit keeps a DLL, whose every picture would fail.
+void RefuseForeignPlugin(const std::filesystem::path& plugin) {
+  std::array<char, 4> magic{};
+  std::ifstream(plugin, std::ios::binary).read(magic.data(), magic.size());
+  const std::string_view start(magic.data(), magic.size());
+  if (start ==
+      "\x7f"
+      "ELF") {
+    return;
   }
+  const bool windows = start.starts_with("MZ");
+  throw std::runtime_error(plugin.string() + ": " +
+                           (windows ? "a Windows DLL, kept by a run of the Windows runner"
+                                    : "not a Linux shared object") +
+                           ": the viewer replays runs of Linux plug-ins only");
 }
 
 void Index(ViewedRun& run) {
@@ -89,7 +96,7 @@ ViewedRun OpenRun(const std::filesystem::path& place) {
     run.trace = TraceIn(where);
     if (HasReplayKit(where)) {
       run.kit = ReadReplayKit(where);
-      CheckReplayable(*run.kit);
+      RefuseForeignPlugin(run.kit->plugin);
       run.pictures = PictureSource::Kit;
     } else {
       run.pictures = PictureSource::TraceState;

@@ -13,6 +13,7 @@
 #include "sim/diff/TraceDiff.h"
 #include "sim/trace/TraceReader.h"
 #include "sim/trace/ZstdFrames.h"
+#include "tests/support/SparseTrace.h"
 #include "tests/support/TestFolder.h"
 
 namespace {
@@ -201,6 +202,10 @@ TEST(TraceDiff, FindsTheFirstDivergenceAndTheRequestItCauses) {
            Base(), 1,
            R"({"event":"header","format":"halvenor-trace","version":"1.0","simulator":"1.0.0","frames":2,"frame_ms":16})"),
        "answer frame_ms | header | A line 1: 33.333 | B line 1: 16", "none"},
+      // An argument and the slot that holds it differ together: the argument is named.
+      {"an argument and its slot",
+       With(Base(), 3, Replaced(HealthBar(0, "0.0335", "220"), "0x3d1a485d", "0x3d09374c")),
+       "request args[0] | frame 0, event 1 | A line 3: 0.037666667 | B line 3: 0.0335", "none"},
       // An array one element longer or shorter on either side: slots, arguments,
       // out-values and the frame state's vectors.
       {"an extra slot",
@@ -253,6 +258,22 @@ TEST(TraceDiff, FindsTheFirstDivergenceAndTheRequestItCauses) {
     EXPECT_EQ(Summary(diff.first), c.first) << c.name;
     EXPECT_EQ(Summary(diff.request), c.request) << c.name;
   }
+}
+
+// A trace past 4 GiB (sparse, at no cost of disk) is compared to its end: the
+// divergence in its last line is found, at that line.
+TEST(TraceDiff, ReadsATracePastFourGiBToItsEnd) {
+  halvenor_test::TestFolder folder("trace-diff");
+  std::filesystem::create_directories(folder.path());
+  const Lines base = Base();
+  const Lines frame0(base.begin(), base.begin() + 7);
+  const Lines frame1(base.begin() + 7, base.end());
+  halvenor_test::WriteTraceAroundAHole(folder.path() / "a.jsonl.zst", frame0,
+                                       halvenor_test::holePastFourGiB, frame1);
+  Write(folder.path() / "b.jsonl", With(Base(), 13, FrameState(1, "140", "0.5")));
+  EXPECT_EQ(
+      Summary(sim::DiffTraces(folder.path() / "a.jsonl.zst", folder.path() / "b.jsonl", {}).first),
+      "answer player.position[2] | frame 1, event 5 | A line 13: 0 | B line 13: 0.5");
 }
 
 // A recording made in the game of the same frames: the recorder's header, no
