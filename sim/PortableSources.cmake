@@ -25,6 +25,7 @@ set(simWorldSources
   world/World.cpp
   world/WorldNatives.cpp
   world/ScenarioFile.cpp
+  world/ScenarioText.cpp
   world/TomlPrescan.cpp
   trace/JsonText.cpp
   trace/LineBuffer.cpp

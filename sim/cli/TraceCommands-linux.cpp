@@ -2,6 +2,7 @@
 
 #include "sim/cli/CheckCommand.h"
 #include "sim/cli/DiffCommand.h"
+#include "sim/cli/PlayCommand.h"
 #include "sim/cli/ViewCommand.h"
 
 namespace sim {
@@ -13,6 +14,8 @@ struct TraceCommands {
   CLI::App* check = nullptr;
   ViewArguments viewArguments;
   CLI::App* view = nullptr;
+  PlayArguments playArguments;
+  CLI::App* play = nullptr;
 };
 
 std::shared_ptr<TraceCommands> AddTraceCommands(CLI::App& app) {
@@ -20,6 +23,7 @@ std::shared_ptr<TraceCommands> AddTraceCommands(CLI::App& app) {
   commands->diff = AddDiffCommand(app, commands->diffArguments);
   commands->check = AddCheckCommand(app, commands->checkArguments);
   commands->view = AddViewCommand(app, commands->viewArguments);
+  commands->play = AddPlayCommand(app, commands->playArguments);
   return commands;
 }
 
@@ -32,6 +36,9 @@ std::optional<int> RunChosenTraceCommand(const TraceCommands& commands) {
   }
   if (commands.view->parsed()) {
     return RunView(commands.viewArguments);
+  }
+  if (commands.play->parsed()) {
+    return RunPlay(commands.playArguments);
   }
   return std::nullopt;
 }

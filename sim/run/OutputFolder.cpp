@@ -108,7 +108,7 @@ bool OutputFolder::HoldsOnlyRunOutput(const fs::path& dir, std::string& stranger
   for (const fs::directory_entry& entry : fs::directory_iterator(dir, error)) {
     const std::string name = entry.path().filename().string();
     if (name.starts_with("trace.") || name == "sheet.png" || name == "timeline.png" ||
-        name == "replay") {
+        name == "replay" || name == "scenario.toml") {
       continue;
     }
     if (name != "frames") {

@@ -28,15 +28,6 @@ struct HostSession {
   ~HostSession() { Host::Instance().Reset(); }
 };
 
-// The plug-in's code runs while one lives: a fault names the phase, and the
-// watchdog times it.
-struct InPlugin {
-  InPlugin(guard::Phase phase, std::uint64_t frame) { guard::EnterPlugin(phase, frame); }
-  ~InPlugin() { guard::LeavePlugin(); }
-  InPlugin(const InPlugin&) = delete;
-  InPlugin& operator=(const InPlugin&) = delete;
-};
-
 // Calls by the native's place in the catalogue while the run goes, by name in
 // the summary at its end.
 class CallCounts {
@@ -103,6 +94,15 @@ FrameWindow CoveredFrames(const RunSettings& settings) {
   return window;
 }
 
+void KeepScenarioFile(const std::filesystem::path& scenario, const std::filesystem::path& copy) {
+  std::error_code error;
+  std::filesystem::copy_file(scenario, copy, error);
+  if (error) {
+    throw std::runtime_error(copy.string() + ": cannot keep a copy of " + scenario.string() + ": " +
+                             error.message());
+  }
+}
+
 }  // namespace
 
 std::filesystem::path TracePath(const RunSettings& settings) {
@@ -135,10 +135,13 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
   // Declared after the trace: unloading may still run the plug-in and record.
   std::optional<LoadedPlugin> plugin;
   {
-    InPlugin loading(guard::Phase::Load, 0);
+    guard::InPlugin loading(guard::Phase::Load, 0);
     plugin.emplace(settings.plugin);
   }
   output.emplace(settings.outDir);
+  if (settings.keepScenario) {
+    KeepScenarioFile(settings.scenarioFile, output->Building() / "scenario.toml");
+  }
   std::optional<PictureWriter> pictures;
   if (settings.trace) {
     trace.emplace(output->Building() / TracePath(settings).filename(), settings.compress);
@@ -159,7 +162,7 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
       host.SetKeyDown(key.code, world.KeyDown(key.code));
     }
     {
-      InPlugin running(guard::Phase::Frame, host.Frame());
+      guard::InPlugin running(guard::Phase::Frame, host.Frame());
       host.RunFrame();
     }
     FrameSnapshot snapshot = world.EndFrame();
@@ -172,7 +175,7 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
   // What the plug-in does while it is told to end is not part of the run.
   host.recording = false;
   {
-    InPlugin unloading(guard::Phase::Unload, host.Frame());
+    guard::InPlugin unloading(guard::Phase::Unload, host.Frame());
     plugin->Unload();
   }
   if (pictures) {

@@ -1,7 +1,6 @@
 #include "sim/view/ViewServer.h"
 
 #include <httplib.h>
-#include <sys/socket.h>
 
 #include <cerrno>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include "sim/view/FramePictures.h"
 #include "sim/view/LaneSeries.h"
 #include "sim/view/PageFiles.h"
+#include "sim/view/ServerRules.h"
 
 namespace sim::view {
 
@@ -24,33 +24,6 @@ using Json = nlohmann::json;
 
 // Enough for a chart as wide as a screen, whatever the length of the run.
 constexpr std::size_t timelineBuckets = 4000;
-
-void Refuse(httplib::Response& response, int status, const std::string& message) {
-  response.status = status;
-  response.set_content(message + "\n", "text/plain; charset=utf-8");
-}
-
-void SendJson(httplib::Response& response, const Json& body) {
-  response.set_content(body.dump(), "application/json");
-}
-
-// Only plain paths get as far as the routes: no escapes (so no encoded
-// slashes or dots), no "..", no empty segment, nothing but a path.
-bool PlainTarget(const std::string& target) {
-  const std::string path = target.substr(0, target.find('?'));
-  if (path.empty() || path.front() != '/' || path.find("..") != std::string::npos ||
-      path.find("//") != std::string::npos) {
-    return false;
-  }
-  for (char c : path) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       c == '/' || c == '.' || c == '_' || c == '-';
-    if (!plain) {
-      return false;
-    }
-  }
-  return true;
-}
 
 Json RunJson(const ViewedRun& run) {
   return Json{{"name", run.name.string()},
@@ -190,44 +163,11 @@ struct ViewServer::Impl {
     return frame;
   }
 
-  // A request for this server by name: a page of another site that a name of
-  // its own resolves to 127.0.0.1 gets nothing from a viewer on loopback.
-  bool ForThisServer(const httplib::Request& request) const {
-    if (host != "127.0.0.1" && host != "localhost" && host != "::1") {
-      return true;
-    }
-    const std::string asked = request.get_header_value("Host");
-    const std::string suffix = ":" + std::to_string(port);
-    return asked == "127.0.0.1" + suffix || asked == "localhost" + suffix ||
-           asked == "[::1]" + suffix;
-  }
-
   using Request = httplib::Request;
   using Response = httplib::Response;
 
   void Routes() {
-    // httplib's own options add SO_REUSEPORT, with which a second viewer on the
-    // same port would share its requests instead of being refused.
-    server.set_socket_options([](socket_t socket) {
-      int yes = 1;
-      ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    server.set_pre_routing_handler([this](const Request& request, Response& response) {
-      if (!PlainTarget(request.target) || !ForThisServer(request)) {
-        Refuse(response, 404, "not found");
-        return httplib::Server::HandlerResponse::Handled;
-      }
-      // On loopback compression costs more than it saves (brotli takes a heavy
-      // frame's events from 2 ms to 380 ms): every answer goes as it is. The
-      // library offers no other way to choose than the request's own header.
-      const_cast<Request&>(request).headers.erase("Accept-Encoding");
-      return httplib::Server::HandlerResponse::Unhandled;
-    });
-    server.set_error_handler([](const Request&, Response& response) {
-      if (response.body.empty()) {
-        Refuse(response, response.status, response.status == 404 ? "not found" : "refused");
-      }
-    });
+    KeepToServerRules(server, host, port);
     for (const PageFile& file : PageFiles()) {
       server.Get(file.path == "/index.html" ? "/" : std::string(file.path),
                  [&file](const Request&, Response& response) {
@@ -404,16 +344,8 @@ ViewServer::~ViewServer() = default;
 
 int ViewServer::Bind(const std::string& host, int port) {
   impl_->host = host;
-  errno = 0;
-  const int bound = port == 0 ? impl_->server.bind_to_any_port(host)
-                              : (impl_->server.bind_to_port(host, port) ? port : -1);
-  if (bound < 0) {
-    const int error = errno;
-    throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port) +
-                             (error != 0 ? std::string(": ") + std::strerror(error) : ""));
-  }
-  impl_->port = bound;
-  return bound;
+  impl_->port = BindServer(impl_->server, host, port);
+  return impl_->port;
 }
 
 void ViewServer::Serve() {
