@@ -7,13 +7,14 @@ set -euo pipefail
 native=(
   cmake make ninja-build g++ g++-multilib clang lld llvm clang-format
   libclang-rt-14-dev lib32asan8 lib32ubsan1 valgrind
-  g++-mingw-w64-i686 wine
+  g++-mingw-w64-i686 wine libz-mingw-w64-dev
   libtomlplusplus-dev nlohmann-json3-dev libcli11-dev libstb-dev
   zstd python3-jsonschema chromium-headless-shell
 )
 i386=(
   libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
   libboost-context-dev:i386 wine32:i386 libzstd-dev:i386 libcpp-httplib-dev:i386
+  zlib1g-dev:i386
 )
 
 # Node.js and npm run the browser tests; any node on the PATH will do.

@@ -21,6 +21,8 @@ set(simRenderSources
   render/StandInTextures.cpp
   render/Text.cpp
   render/Timeline.cpp)
+# Trigonometry of its own, shared by the world and the pictures.
+set(simMathSources world/PortableMath.cpp)
 set(simWorldSources
   world/World.cpp
   world/WorldNatives.cpp

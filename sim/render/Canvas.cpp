@@ -55,15 +55,13 @@ void Canvas::FillBox(const PixelBox& box, const Paint& paint) {
   }
 }
 
-std::vector<std::uint8_t> Canvas::Bytes() const {
-  std::vector<std::uint8_t> bytes(pixels_.size() * 3);
-  std::uint8_t* out = bytes.data();
-  for (const Rgb& pixel : pixels_) {
-    *out++ = ToByte(pixel.red);
-    *out++ = ToByte(pixel.green);
-    *out++ = ToByte(pixel.blue);
+void Canvas::RowBytes(int y, std::uint8_t* out) const {
+  const Rgb* pixel = &pixels_[Index(0, y)];
+  for (int x = 0; x < width_; ++x, ++pixel) {
+    *out++ = ToByte(pixel->red);
+    *out++ = ToByte(pixel->green);
+    *out++ = ToByte(pixel->blue);
   }
-  return bytes;
 }
 
 Canvas Canvas::Shrunk(int factor) const {

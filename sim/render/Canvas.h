@@ -43,13 +43,24 @@ class Canvas {
   // An axis-aligned box, with partly covered edge pixels blended by their share.
   void FillBox(const PixelBox& box, const Paint& paint);
 
+  // What a test of a whole pixel knows of a shape's samples in it.
+  enum class Cover { none, all, some };
+
   // Any shape, given as an inside test on pixel coordinates: each pixel of the
   // bounding box is sampled on a grid x grid pattern.
   template <typename Inside>
-  void FillShape(const PixelBox& bounds, const Paint& paint, Inside inside, int grid = 4);
+  void FillShape(const PixelBox& bounds, const Paint& paint, Inside inside, int grid = 4) {
+    FillShape(
+        bounds, paint, inside, [](int, int) { return Cover::some; }, grid);
+  }
+  // The same, with a test of whole pixels that answers for all their samples
+  // where it can: a pixel it finds outside or inside is not sampled.
+  template <typename Inside, typename PixelCover>
+  void FillShape(const PixelBox& bounds, const Paint& paint, Inside inside, PixelCover cover,
+                 int grid = 4);
 
-  // Every channel rounded to 0..255, row after row.
-  std::vector<std::uint8_t> Bytes() const;
+  // Row y's channels rounded to 0..255, into Width() * 3 bytes.
+  void RowBytes(int y, std::uint8_t* out) const;
 
   // A copy shrunk by a whole factor, each pixel the mean of a factor x factor block.
   Canvas Shrunk(int factor) const;
@@ -72,14 +83,23 @@ class Canvas {
   std::vector<Rgb> pixels_;
 };
 
-template <typename Inside>
-void Canvas::FillShape(const PixelBox& bounds, const Paint& paint, Inside inside, int grid) {
+template <typename Inside, typename PixelCover>
+void Canvas::FillShape(const PixelBox& bounds, const Paint& paint, Inside inside, PixelCover cover,
+                       int grid) {
   const Span columns = Clip(bounds.left, bounds.right, width_);
   const Span rows = Clip(bounds.top, bounds.bottom, height_);
   const float step = 1.0f / static_cast<float>(grid);
   const float samples = static_cast<float>(grid * grid);
   for (int y = rows.first; y <= rows.last; ++y) {
     for (int x = columns.first; x <= columns.last; ++x) {
+      const Cover whole = cover(x, y);
+      if (whole == Cover::none) {
+        continue;
+      }
+      if (whole == Cover::all) {
+        Blend(x, y, paint);
+        continue;
+      }
       int hits = 0;
       for (int sy = 0; sy < grid; ++sy) {
         const float py = static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) * step;

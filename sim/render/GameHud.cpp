@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 
 #include "sim/render/Text.h"
+#include "sim/world/PortableMath.h"
 
 namespace sim::render {
 
@@ -34,7 +34,8 @@ struct Radar {
   float x;
   float y;
   float radius;
-  float heading;  // radians, the view's facing from +x
+  float cosHeading;  // of the view's facing from +x
+  float sinHeading;
   float unitsPerPixel;
   Vec3 player;
 };
@@ -43,12 +44,50 @@ struct Radar {
 void WorldAt(const Radar& radar, float px, float py, float& wx, float& wy) {
   const float right = (px - radar.x) * radar.unitsPerPixel;
   const float ahead = (radar.y - py) * radar.unitsPerPixel;
-  wx = radar.player.x + ahead * std::cos(radar.heading) + right * std::sin(radar.heading);
-  wy = radar.player.y + ahead * std::sin(radar.heading) - right * std::cos(radar.heading);
+  wx = radar.player.x + ahead * radar.cosHeading + right * radar.sinHeading;
+  wy = radar.player.y + ahead * radar.sinHeading - right * radar.cosHeading;
+}
+
+float DistanceFrom(float x, float y, float px, float py) {
+  return std::sqrt((px - x) * (px - x) + (py - y) * (py - y));
 }
 
 bool InDisc(const Radar& radar, float px, float py, float radius) {
-  return std::hypot(px - radar.x, py - radar.y) <= radius;
+  return DistanceFrom(radar.x, radar.y, px, py) <= radius;
+}
+
+// The nearest and farthest a pixel's samples lie from a point, give or take
+// far more than the samples' rounding.
+struct Reach {
+  float nearest;
+  float farthest;
+};
+
+Reach SamplesReach(float x, float y, int px, int py) {
+  constexpr float inset = 0.125f;  // the outermost samples of a 4 x 4 grid
+  constexpr float slack = 0.01f;
+  const float left = static_cast<float>(px) + inset - x;
+  const float right = static_cast<float>(px) + 1.0f - inset - x;
+  const float top = static_cast<float>(py) + inset - y;
+  const float bottom = static_cast<float>(py) + 1.0f - inset - y;
+  const float nearX = left > 0.0f ? left : (right < 0.0f ? -right : 0.0f);
+  const float nearY = top > 0.0f ? top : (bottom < 0.0f ? -bottom : 0.0f);
+  const float farX = std::max(std::abs(left), std::abs(right));
+  const float farY = std::max(std::abs(top), std::abs(bottom));
+  return {std::sqrt(nearX * nearX + nearY * nearY) - slack,
+          std::sqrt(farX * farX + farY * farY) + slack};
+}
+
+// Whole pixels of a ring: samples from inner (excluded) to outer (included) from the centre.
+Canvas::Cover RingCover(float x, float y, float inner, float outer, int px, int py) {
+  const Reach reach = SamplesReach(x, y, px, py);
+  if (reach.farthest < inner || reach.nearest > outer) {
+    return Canvas::Cover::none;
+  }
+  if (reach.nearest > inner && reach.farthest < outer) {
+    return Canvas::Cover::all;
+  }
+  return Canvas::Cover::some;
 }
 
 PixelBox Around(float x, float y, float reach) {
@@ -57,28 +96,51 @@ PixelBox Around(float x, float y, float reach) {
 
 void DrawRadar(Canvas& canvas, const Radar& radar) {
   const PixelBox box = Around(radar.x, radar.y, radar.radius + 4.0f);
-  canvas.FillShape(box, radarGround,
-                   [&](float px, float py) { return InDisc(radar, px, py, radar.radius); });
+  auto disc = [&](int px, int py) {
+    return RingCover(radar.x, radar.y, -1.0f, radar.radius, px, py);
+  };
+  canvas.FillShape(
+      box, radarGround, [&](float px, float py) { return InDisc(radar, px, py, radar.radius); },
+      disc);
   const float lineReach = 0.5f * gridLineWidth * radar.unitsPerPixel;
-  canvas.FillShape(box, radarGrid, [&](float px, float py) {
-    if (!InDisc(radar, px, py, radar.radius)) {
-      return false;
-    }
-    float wx = 0.0f;
-    float wy = 0.0f;
-    WorldAt(radar, px, py, wx, wy);
-    return std::abs(wx - gridSpacing * std::round(wx / gridSpacing)) < lineReach ||
-           std::abs(wy - gridSpacing * std::round(wy / gridSpacing)) < lineReach;
-  });
-  canvas.FillShape(box, radarRim, [&](float px, float py) {
-    const float r = std::hypot(px - radar.x, py - radar.y);
-    return r > radar.radius - 3.0f && r <= radar.radius + 1.0f;
-  });
+  // How far a grid line can be from a pixel's centre and still reach one of its samples.
+  const float pixelReach = lineReach + 0.75f * radar.unitsPerPixel;
+  auto lineGap = [](float w) { return std::abs(w - gridSpacing * std::round(w / gridSpacing)); };
+  canvas.FillShape(
+      box, radarGrid,
+      [&](float px, float py) {
+        if (!InDisc(radar, px, py, radar.radius)) {
+          return false;
+        }
+        float wx = 0.0f;
+        float wy = 0.0f;
+        WorldAt(radar, px, py, wx, wy);
+        return lineGap(wx) < lineReach || lineGap(wy) < lineReach;
+      },
+      [&](int px, int py) {
+        if (disc(px, py) == Canvas::Cover::none) {
+          return Canvas::Cover::none;
+        }
+        float wx = 0.0f;
+        float wy = 0.0f;
+        WorldAt(radar, static_cast<float>(px) + 0.5f, static_cast<float>(py) + 0.5f, wx, wy);
+        return lineGap(wx) > pixelReach && lineGap(wy) > pixelReach ? Canvas::Cover::none
+                                                                    : Canvas::Cover::some;
+      });
+  const float rimInner = radar.radius - 3.0f;
+  const float rimOuter = radar.radius + 1.0f;
+  canvas.FillShape(
+      box, radarRim,
+      [&](float px, float py) {
+        const float r = DistanceFrom(radar.x, radar.y, px, py);
+        return r > rimInner && r <= rimOuter;
+      },
+      [&](int px, int py) { return RingCover(radar.x, radar.y, rimInner, rimOuter, px, py); });
   // North (+y) on the rim, turned against the view's facing.
-  const float northX = radar.x - radar.radius * std::cos(radar.heading);
-  const float northY = radar.y - radar.radius * std::sin(radar.heading);
+  const float northX = radar.x - radar.radius * radar.cosHeading;
+  const float northY = radar.y - radar.radius * radar.sinHeading;
   canvas.FillShape(Around(northX, northY, 9.0f), radarRim, [&](float px, float py) {
-    return std::hypot(px - northX, py - northY) <= 8.0f;
+    return DistanceFrom(northX, northY, px, py) <= 8.0f;
   });
   DrawText(canvas, northX - 0.5f * TextWidth("N", 1.5f) + 0.75f, northY - 5.0f, "N", 1.5f,
            northMark);
@@ -106,10 +168,12 @@ void DrawBar(Canvas& canvas, const PixelBox& box, const Paint& fill, float share
 void DrawGameHud(Canvas& canvas, const FrameSnapshot& snapshot) {
   const float height = static_cast<float>(canvas.Height());
   const float radius = radarRadius * height;
+  const CosSin heading = PortableCosSinDegrees(double{snapshot.viewRotation.z} + 90.0);
   const Radar radar{radarCentreX * static_cast<float>(canvas.Width()),
                     radarCentreY * height,
                     radius,
-                    (snapshot.viewRotation.z + 90.0f) * (std::numbers::pi_v<float> / 180.0f),
+                    static_cast<float>(heading.cos),
+                    static_cast<float>(heading.sin),
                     radarRange / radius,
                     snapshot.playerPosition};
   DrawRadar(canvas, radar);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <variant>
 
 #include "sim/render/StandInTextures.h"
+#include "sim/world/PortableMath.h"
 
 namespace sim::render {
 
@@ -40,9 +40,9 @@ void DrawSprite(Canvas& canvas, const SpriteDraw& sprite) {
   if (!(pixelWidth > 0.0f) || !(pixelHeight > 0.0f)) {
     return;
   }
-  const float radians = sprite.rotation * (std::numbers::pi_v<float> / 180.0f);
-  const float cosine = std::cos(radians);
-  const float sine = std::sin(radians);
+  const CosSin turn = PortableCosSinDegrees(sprite.rotation);
+  const auto cosine = static_cast<float>(turn.cos);
+  const auto sine = static_cast<float>(turn.sin);
   const float reachX = 0.5f * (std::abs(pixelWidth * cosine) + std::abs(pixelHeight * sine)) + 1.0f;
   const float reachY = 0.5f * (std::abs(pixelWidth * sine) + std::abs(pixelHeight * cosine)) + 1.0f;
   const TextureShape shape = StandInTexture(sprite.texture);

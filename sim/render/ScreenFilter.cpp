@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace sim::render {
 
@@ -16,13 +17,16 @@ float SmoothStep(float from, float to, float x) {
   return t * t * (3.0f - 2.0f * t);
 }
 
-// 0 at the centre of the screen, 1 at the middle of its left and right edges.
-float DistanceFromCentre(const Canvas& canvas, int x, int y) {
-  const float halfWidth = 0.5f * static_cast<float>(canvas.Width());
-  const float dx = (static_cast<float>(x) + 0.5f - halfWidth) / halfWidth;
-  const float dy =
-      (static_cast<float>(y) + 0.5f - 0.5f * static_cast<float>(canvas.Height())) / halfWidth;
-  return std::hypot(dx, dy);
+// Squared offsets from the centre of the screen along one side, in half
+// widths: 0 at the centre of the screen, 1 at the middle of its left and right edges.
+std::vector<float> SquaredOffsets(int pixels, float halfWidth) {
+  std::vector<float> squares(static_cast<std::size_t>(pixels));
+  const float centre = 0.5f * static_cast<float>(pixels);
+  for (int i = 0; i < pixels; ++i) {
+    const float offset = (static_cast<float>(i) + 0.5f - centre) / halfWidth;
+    squares[static_cast<std::size_t>(i)] = offset * offset;
+  }
+  return squares;
 }
 
 Rgb Binocular(Rgb c, float fromCentre) {
@@ -41,24 +45,28 @@ Rgb Cabaret(Rgb c, float fromCentre) {
           (vivid.blue * 0.8f + 55.0f) * edge};
 }
 
+// Over every pixel, with the grade inlined.
+template <Rgb (*grade)(Rgb, float)>
+void GradeAll(Canvas& canvas) {
+  const float halfWidth = 0.5f * static_cast<float>(canvas.Width());
+  const std::vector<float> across = SquaredOffsets(canvas.Width(), halfWidth);
+  const std::vector<float> down = SquaredOffsets(canvas.Height(), halfWidth);
+  for (int y = 0; y < canvas.Height(); ++y) {
+    for (int x = 0; x < canvas.Width(); ++x) {
+      const float fromCentre =
+          std::sqrt(across[static_cast<std::size_t>(x)] + down[static_cast<std::size_t>(y)]);
+      canvas.Set(x, y, grade(canvas.At(x, y), fromCentre));
+    }
+  }
+}
+
 }  // namespace
 
 void GradeByFilter(Canvas& canvas, const std::optional<std::string>& filter) {
-  if (!filter) {
-    return;
-  }
-  Rgb (*grade)(Rgb, float) = nullptr;
-  if (*filter == "binocular") {
-    grade = Binocular;
-  } else if (*filter == "cabaret") {
-    grade = Cabaret;
-  } else {
-    return;
-  }
-  for (int y = 0; y < canvas.Height(); ++y) {
-    for (int x = 0; x < canvas.Width(); ++x) {
-      canvas.Set(x, y, grade(canvas.At(x, y), DistanceFromCentre(canvas, x, y)));
-    }
+  if (filter == "binocular") {
+    GradeAll<Binocular>(canvas);
+  } else if (filter == "cabaret") {
+    GradeAll<Cabaret>(canvas);
   }
 }
 

@@ -51,7 +51,17 @@ std::string Number(double value, int decimals) {
 // A round step (1, 2 or 5 times a power of ten) giving about `count` intervals.
 double NiceStep(double span, int count) {
   const double raw = std::max(span / count, 1e-9);
-  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  if (!std::isfinite(raw)) {
+    return raw;
+  }
+  // The largest power of ten at most raw, by steps: the same on every runtime.
+  double power = 1.0;
+  while (power > raw) {
+    power /= 10.0;
+  }
+  while (power * 10.0 <= raw) {
+    power *= 10.0;
+  }
   for (double factor : {1.0, 2.0, 5.0}) {
     if (raw <= factor * power) {
       return factor * power;
@@ -99,7 +109,9 @@ void DrawSegment(Canvas& canvas, float x0, float y0, float x1, float y1, const P
             lengthSquared > 0.0f
                 ? std::clamp(((px - x0) * dx + (py - y0) * dy) / lengthSquared, 0.0f, 1.0f)
                 : 0.0f;
-        return std::hypot(px - (x0 + t * dx), py - (y0 + t * dy)) <= lineHalfWidth;
+        const float offX = px - (x0 + t * dx);
+        const float offY = py - (y0 + t * dy);
+        return offX * offX + offY * offY <= lineHalfWidth * lineHalfWidth;
       },
       3);
 }

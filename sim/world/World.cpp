@@ -5,6 +5,8 @@
 #include <numbers>
 #include <utility>
 
+#include "sim/world/PortableMath.h"
+
 namespace sim {
 
 namespace {
@@ -18,29 +20,21 @@ Vec3 Advanced(const Vec3& position, const Vec3& velocity, double seconds) {
           static_cast<float>(position.z + velocity.z * seconds)};
 }
 
-// Exact at quarter turns, so that a camera looking along an axis stays on it.
-std::pair<double, double> CosSinDegrees(double degrees) {
-  double turned = std::fmod(degrees, 360.0);
-  if (std::fmod(turned, 90.0) == 0.0) {
-    static constexpr std::pair<double, double> quarters[] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
-    return quarters[static_cast<int>(turned < 0 ? turned + 360.0 : turned) / 90];
-  }
-  double radians = degrees / degreesPerRadian;
-  return {std::cos(radians), std::sin(radians)};
-}
-
 // Rotation whose line of sight runs along the direction; keeps the roll and,
 // looking straight up or down, the heading.
 Vec3 RotationTowards(const Vec3& direction, const Vec3& rotation) {
-  double horizontal = std::hypot(double{direction.x}, double{direction.y});
+  // Squares of floats are exact in double: one rounding in the sum, one in the root.
+  double horizontal =
+      std::sqrt(double{direction.x} * direction.x + double{direction.y} * direction.y);
   if (horizontal == 0.0 && direction.z == 0.0) {
     return rotation;
   }
-  float pitch = static_cast<float>(std::atan2(double{direction.z}, horizontal) * degreesPerRadian);
+  float pitch =
+      static_cast<float>(PortableAtan2(double{direction.z}, horizontal) * degreesPerRadian);
   float heading = rotation.z;
   if (horizontal != 0.0) {
     heading = static_cast<float>(
-        std::atan2(double{direction.y}, double{direction.x}) * degreesPerRadian - 90.0);
+        PortableAtan2(double{direction.y}, double{direction.x}) * degreesPerRadian - 90.0);
   }
   return {pitch, rotation.y, heading};
 }
@@ -213,8 +207,8 @@ CameraPose World::ViewPose() {
 }
 
 Vec3 World::LineOfSight(const Vec3& rotation) {
-  auto [cosPitch, sinPitch] = CosSinDegrees(rotation.x);
-  auto [cosHeading, sinHeading] = CosSinDegrees(rotation.z + 90.0);
+  auto [cosPitch, sinPitch] = PortableCosSinDegrees(rotation.x);
+  auto [cosHeading, sinHeading] = PortableCosSinDegrees(rotation.z + 90.0);
   return {static_cast<float>(cosHeading * cosPitch), static_cast<float>(sinHeading * cosPitch),
           static_cast<float>(sinPitch)};
 }
@@ -224,7 +218,7 @@ float World::GroundHeight(float x, float y) const {
   double wave = 0.0;
   if (ground.waveAmplitude != 0.0f) {
     double k = 2.0 * std::numbers::pi / ground.waveLength;
-    wave = ground.waveAmplitude * std::sin(k * x) * std::cos(k * y);
+    wave = ground.waveAmplitude * PortableSin(k * x) * PortableCos(k * y);
   }
   return static_cast<float>(ground.height + double{ground.slopeX} * x + double{ground.slopeY} * y +
                             wave);
