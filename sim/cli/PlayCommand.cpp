@@ -48,11 +48,11 @@ void KeepSession(const LiveSession& session, const PlayArguments& arguments) {
   const std::filesystem::path scenario = scratch.path() / "scenario.toml";
   std::ofstream(scenario) << ScenarioText(session.Played(), session.Comments());
   const std::filesystem::path errors = scratch.path() / "run.stderr";
-  ChildCommand command{std::filesystem::read_symlink("/proc/self/exe"),
-                       {"halvenor-sim", "run", scenario.string(), "--out", arguments.out,
-                        "--keep-scenario"},
-                       "/dev/null",
-                       errors};
+  ChildCommand command{
+      std::filesystem::read_symlink("/proc/self/exe"),
+      {"halvenor-sim", "run", scenario.string(), "--out", arguments.out, "--keep-scenario"},
+      "/dev/null",
+      errors};
   if (!arguments.plugin.empty()) {
     command.arguments.insert(command.arguments.end(), {"--plugin", arguments.plugin});
   }
@@ -89,7 +89,8 @@ CLI::App* AddPlayCommand(CLI::App& app, PlayArguments& arguments) {
                    "address to listen on; anything but loopback lets the network play")
       ->type_name("ADDRESS")
       ->capture_default_str();
-  play->add_option("--plugin", arguments.plugin, "plug-in shared object to play (default: the built one)")
+  play->add_option("--plugin", arguments.plugin,
+                   "plug-in shared object to play (default: the built one)")
       ->type_name("PATH");
   return play;
 }

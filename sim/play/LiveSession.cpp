@@ -44,9 +44,7 @@ struct HostSession {
 }  // namespace
 
 LiveSession::LiveSession(Scenario start, std::filesystem::path plugin)
-    : scenario_(std::move(start)),
-      heldInput_(std::size(scenarioKeys)),
-      plugin_(std::move(plugin)) {
+    : scenario_(std::move(start)), heldInput_(std::size(scenarioKeys)), plugin_(std::move(plugin)) {
   comments_.input.resize(scenario_.input.size());
   comments_.changes.resize(scenario_.changes.size());
 }
@@ -223,8 +221,7 @@ std::shared_ptr<const LiveFrame> LiveSession::FrameAfter(std::optional<std::uint
                                                          std::chrono::milliseconds wait) const {
   std::unique_lock lock(mutex_);
   changed_.wait_for(lock, wait, [&] {
-    return state_.stopped ||
-           (latest_ && (!frame || latest_->snapshot.frame > *frame));
+    return state_.stopped || (latest_ && (!frame || latest_->snapshot.frame > *frame));
   });
   return latest_;
 }

@@ -50,7 +50,7 @@ class LiveSession {
   // Applied at the start of the next frame (its frame is set then).
   void Change(WorldChange change, std::string comment);
   void SetPaused(bool paused);
-  void Step();  // one frame, while paused
+  void Step();                  // one frame, while paused
   void SetClock(double clock);  // from slowestClock to fastestClock
   void Stop();
 

@@ -9,10 +9,10 @@
 #include <random>
 #include <stdexcept>
 
-#include "sim/view/PageFiles.h"
 #include "sim/render/FramePicture.h"
 #include "sim/render/PngFile.h"
 #include "sim/trace/WholeNumber.h"
+#include "sim/view/PageFiles.h"
 #include "sim/view/ServerRules.h"
 #include "sim/world/ScenarioKeys.h"
 
@@ -55,12 +55,13 @@ std::optional<int> KeyCode(const std::string& name) {
 // A whole number within the bounds, or nothing.
 std::optional<std::int32_t> Integer(const std::string& text, std::int64_t low, std::int64_t high) {
   const bool negative = text.starts_with('-');
-  std::optional<std::uint64_t> magnitude = WholeNumber<std::uint64_t>(negative ? text.substr(1) : text);
+  std::optional<std::uint64_t> magnitude =
+      WholeNumber<std::uint64_t>(negative ? text.substr(1) : text);
   if (!magnitude || *magnitude > 1'000'000'000) {
     return std::nullopt;
   }
-  const std::int64_t value = negative ? -static_cast<std::int64_t>(*magnitude)
-                                      : static_cast<std::int64_t>(*magnitude);
+  const std::int64_t value =
+      negative ? -static_cast<std::int64_t>(*magnitude) : static_cast<std::int64_t>(*magnitude);
   return value >= low && value <= high ? std::optional<std::int32_t>(value) : std::nullopt;
 }
 
@@ -104,15 +105,12 @@ struct PlayServer::Impl {
                                         std::string(file.contentType).c_str());
                  });
     }
-    server.Post("/api/play/join", [this](const Request& request, Response& response) {
-      Join(request, response);
-    });
-    server.Get("/api/play/state", [this](const Request& request, Response& response) {
-      State(request, response);
-    });
-    server.Get("/api/play/picture.png", [this](const Request& request, Response& response) {
-      Picture(request, response);
-    });
+    server.Post("/api/play/join",
+                [this](const Request& request, Response& response) { Join(request, response); });
+    server.Get("/api/play/state",
+               [this](const Request& request, Response& response) { State(request, response); });
+    server.Get("/api/play/picture.png",
+               [this](const Request& request, Response& response) { Picture(request, response); });
     PlayerRoute("/api/play/key", &Impl::Key);
     PlayerRoute("/api/play/control", &Impl::Control);
     PlayerRoute("/api/play/change", &Impl::Change);
@@ -121,8 +119,7 @@ struct PlayServer::Impl {
   // Whether the request carries the player's token; a player's request keeps its place.
   bool FromPlayer(const Request& request) {
     std::lock_guard lock(mutex);
-    const bool player =
-        !playerToken.empty() && request.get_header_value("X-Player") == playerToken;
+    const bool player = !playerToken.empty() && request.get_header_value("X-Player") == playerToken;
     if (player) {
       playerSeen = Clock::now();
     }
@@ -162,7 +159,8 @@ struct PlayServer::Impl {
     std::shared_ptr<const LiveFrame> latest = session.Latest();
     Json calls = Json::array();
     if (latest) {
-      const std::size_t from = latest->calls.size() > callsShown ? latest->calls.size() - callsShown : 0;
+      const std::size_t from =
+          latest->calls.size() > callsShown ? latest->calls.size() - callsShown : 0;
       for (std::size_t i = from; i < latest->calls.size(); ++i) {
         calls.push_back(latest->calls[i]);
       }
@@ -219,8 +217,8 @@ struct PlayServer::Impl {
     } else if (action == "step") {
       session.Step();
     } else if (action == "clock") {
-      const std::optional<float> clock = Decimal(request.get_param_value("clock"),
-                                                 LiveSession::slowestClock, LiveSession::fastestClock);
+      const std::optional<float> clock = Decimal(
+          request.get_param_value("clock"), LiveSession::slowestClock, LiveSession::fastestClock);
       if (!clock) {
         throw std::invalid_argument("the clock runs from 0.1 to 8 times real time");
       }
@@ -244,7 +242,8 @@ struct PlayServer::Impl {
       const std::string text = request.get_param_value(key);
       field = read(text);
       if (!field) {
-        throw std::invalid_argument(std::string(key) + ": not a value a scenario takes: " + text.substr(0, 40));
+        throw std::invalid_argument(std::string(key) +
+                                    ": not a value a scenario takes: " + text.substr(0, 40));
       }
       said += (said.empty() ? "" : ", ") + std::string(key) + " = " + text;
     };

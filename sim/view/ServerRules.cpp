@@ -61,18 +61,18 @@ int BindServer(httplib::Server& server, const std::string& host, int port) {
 }
 
 void KeepToServerRules(httplib::Server& server, const std::string& host, const int& port) {
-  server.set_pre_routing_handler([&host, &port](const httplib::Request& request,
-                                                httplib::Response& response) {
-    if (!PlainTarget(request.target) || !ForThisServer(request, host, port)) {
-      Refuse(response, 404, "not found");
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    // On loopback compression costs more than it saves (brotli takes a heavy
-    // frame's events from 2 ms to 380 ms): every answer goes as it is. The
-    // library offers no other way to choose than the request's own header.
-    const_cast<httplib::Request&>(request).headers.erase("Accept-Encoding");
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
+  server.set_pre_routing_handler(
+      [&host, &port](const httplib::Request& request, httplib::Response& response) {
+        if (!PlainTarget(request.target) || !ForThisServer(request, host, port)) {
+          Refuse(response, 404, "not found");
+          return httplib::Server::HandlerResponse::Handled;
+        }
+        // On loopback compression costs more than it saves (brotli takes a heavy
+        // frame's events from 2 ms to 380 ms): every answer goes as it is. The
+        // library offers no other way to choose than the request's own header.
+        const_cast<httplib::Request&>(request).headers.erase("Accept-Encoding");
+        return httplib::Server::HandlerResponse::Unhandled;
+      });
   server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
     if (response.body.empty()) {
       Refuse(response, response.status, response.status == 404 ? "not found" : "refused");

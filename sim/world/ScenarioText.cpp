@@ -55,18 +55,19 @@ void Setup(std::string& text, const Scenario& scenario) {
           "\n\n";
   const PlayerSetup& player = scenario.player;
   text += "[player]\nposition = " + Triple(player.position) +
-          "\nhealth = " + std::to_string(player.health) + "\narmour = " +
-          std::to_string(player.armour) + "\nwanted = " + std::to_string(player.wanted) +
-          "\nin_car = " + Boolean(player.inCar) + "\n\n";
+          "\nhealth = " + std::to_string(player.health) +
+          "\narmour = " + std::to_string(player.armour) +
+          "\nwanted = " + std::to_string(player.wanted) + "\nin_car = " + Boolean(player.inCar) +
+          "\n\n";
   for (const CharacterSetup& character : scenario.characters) {
     text += "[[character]]\nposition = " + Triple(character.position) +
             "\nvelocity = " + Triple(character.velocity) +
             "\nhealth = " + std::to_string(character.health) + "\n\n";
   }
   const GameCameraSetup& camera = scenario.camera;
-  text += "[camera]\ndistance = " + Number(camera.distance) + "\nheight = " + Number(camera.height) +
-          "\nheading = " + Number(camera.heading) + "\npitch = " + Number(camera.pitch) +
-          "\nheading_rate = " + Number(camera.headingRate) +
+  text += "[camera]\ndistance = " + Number(camera.distance) +
+          "\nheight = " + Number(camera.height) + "\nheading = " + Number(camera.heading) +
+          "\npitch = " + Number(camera.pitch) + "\nheading_rate = " + Number(camera.headingRate) +
           "\npitch_rate = " + Number(camera.pitchRate) + "\n\n";
   const GroundSetup& ground = scenario.ground;
   text += "[ground]\nheight = " + Number(ground.height) + "\nslope = [" + Number(ground.slopeX) +
