@@ -1,10 +1,7 @@
 #include "sim/cli/ScenarioProcess.h"
 
-#include <fcntl.h>
 #include <pthread.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "sim/run/ChildProcess.h"
 
 namespace sim {
 
@@ -68,14 +65,13 @@ std::string ErrorLine(const std::filesystem::path& errors) {
 
 std::string HowItEnded(int status, const std::filesystem::path& errors) {
   if (WIFSIGNALED(status)) {
-    return "the run was killed by signal " + std::to_string(WTERMSIG(status)) + " (" +
-           strsignal(WTERMSIG(status)) + ")";
+    return "the run was " + DescribeEnding(status);
   }
   std::string line = ErrorLine(errors);
   if (!line.empty()) {
     return line;
   }
-  return "the run ended with exit status " + std::to_string(WEXITSTATUS(status));
+  return "the run ended with " + DescribeEnding(status);
 }
 
 std::vector<std::string> RunArguments(const std::filesystem::path& scenario,
@@ -104,30 +100,11 @@ const std::filesystem::path& Self() {
   return self;
 }
 
-// An errno value when the run cannot start.
-int Start(std::vector<std::string>& arguments, const std::filesystem::path& errors, pid_t& run) {
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) {
-    argv.push_back(argument.data());
-  }
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+// Throws std::runtime_error saying why when the run cannot start.
+pid_t Start(const std::vector<std::string>& arguments, const std::filesystem::path& errors) {
   // In a process group of its own, so that a Ctrl-C on the terminal reaches the
   // check alone, which passes it on once it has stopped starting runs.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setsigmask(&attributes, &runs.startMask);
-  int spawned = posix_spawn(&run, Self().c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  return spawned;
+  return StartChild({Self(), arguments, "/dev/null", errors, true, runs.startMask});
 }
 
 // The run's wait status, or -1 with errno. It is waited for before it is
@@ -170,16 +147,17 @@ ProcessOutcome RunScenarioProcess(const std::filesystem::path& scenario,
                                   const ScenarioRunOptions& options) {
   std::filesystem::path errors = outDir;
   errors += ".stderr";
-  std::vector<std::string> arguments = RunArguments(scenario, outDir, options);
+  const std::vector<std::string> arguments = RunArguments(scenario, outDir, options);
   pid_t run = 0;
   {
     std::lock_guard lock(runs.mutex);
     if (runs.interrupt != 0) {
       return {ProcessOutcome::Ending::Interrupted, ""};
     }
-    if (int error = Start(arguments, errors, run); error != 0) {
-      return {ProcessOutcome::Ending::Failed,
-              "cannot start " + Self().string() + ": " + std::strerror(error)};
+    try {
+      run = Start(arguments, errors);
+    } catch (const std::runtime_error& error) {
+      return {ProcessOutcome::Ending::Failed, error.what()};
     }
     runs.going.push_back(run);
   }

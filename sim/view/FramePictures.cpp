@@ -1,22 +1,15 @@
 #include "sim/view/FramePictures.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <vector>
 
+#include "sim/run/ChildProcess.h"
 #include "sim/run/ScratchFolder.h"
 #include "sim/trace/WholeNumber.h"
-
-extern char** environ;
 
 namespace sim::view {
 
@@ -32,39 +25,13 @@ std::string FirstLine(const std::string& text) {
 }
 
 // Runs the simulator with its output into `log`, with no signal blocked that
-// the viewer itself blocks to wait for Ctrl-C; returns its exit status.
-int RunChild(const std::filesystem::path& simulator, const std::vector<std::string>& args,
+// the viewer itself blocks to wait for Ctrl-C; returns its wait status.
+int RunChild(const std::filesystem::path& simulator, std::vector<std::string> args,
              const std::filesystem::path& log) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(simulator.c_str()));
-  for (const std::string& arg : args) {
-    argv.push_back(const_cast<char*>(arg.c_str()));
-  }
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
   sigset_t none;
   sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-  pid_t child = 0;
-  const int error =
-      posix_spawn(&child, simulator.c_str(), &files, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&files);
-  posix_spawnattr_destroy(&attributes);
-  if (error != 0) {
-    throw std::runtime_error("cannot start " + simulator.string() + ": " + std::strerror(error));
-  }
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  args.insert(args.begin(), simulator.string());
+  return AwaitChild(StartChild({simulator, args, log, {}, false, none}));
 }
 
 // The picture file named by the frame's number, however many digits it is padded to.
@@ -121,7 +88,8 @@ std::string FramePictures::Replay(std::uint64_t frame) const {
                                       f,
                                       "--out",
                                       out.string()};
-  if (RunChild(simulator_, args, log) != 0) {
+  const int status = RunChild(simulator_, args, log);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     throw std::runtime_error("replaying frame " + std::to_string(frame) +
                              " failed: " + FirstLine(ReadFile(log)));
   }
