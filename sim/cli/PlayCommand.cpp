@@ -105,8 +105,9 @@ int RunPlay(const PlayArguments& arguments) {
   // Before any thread starts, so that every thread inherits the mask.
   const sigset_t signals = StopSignals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  LiveSession session(std::move(start),
-                      arguments.plugin.empty() ? BuiltPluginPath() : arguments.plugin);
+  LiveSession session(std::move(start), arguments.plugin.empty()
+                                            ? BuiltPluginPath()
+                                            : std::filesystem::path(arguments.plugin));
   PlayServer server(session);
   int port = 0;
   try {

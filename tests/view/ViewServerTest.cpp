@@ -2,8 +2,8 @@
 // lines and pictures, and everything else is refused: a target that could
 // reach the file system gets 404, a bad frame or native 400.
 #include <gmock/gmock.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
