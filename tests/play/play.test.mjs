@@ -166,9 +166,10 @@ describe('a live session', () => {
 
   test('the page counts its pictures a second and lists the latest calls', async () => {
     await player.waitForFunction(() => Number(document.body.dataset.rate) > 0, wait);
-    const calls = await player.$$eval('#calls li', (items) => items.map((item) => JSON.parse(item.textContent)));
+    const calls = await player.$$eval('#calls li', (items) => items.map((item) => ({frame: item.dataset.frame, text: item.textContent})));
     assert.ok(calls.length > 0);
-    assert.ok(calls.every((call) => call.frame === calls[0].frame));
+    assert.ok(calls.every((call) => call.frame === calls[0].frame), 'all of one frame');
+    assert.ok(calls.every((call) => /^([A-Z_0-9]+\(.*\) → .+|key \d+ (down|up)|wait \d+ ms)$/.test(call.text)), calls.map((call) => call.text).join('\n'));
   });
 
   test('a second page watches: its keys are refused, and closing it leaves the session playing', async () => {

@@ -77,8 +77,10 @@ async function watchState() {
       $('pause').textContent = state.paused ? 'resume' : 'pause';
       $('step').disabled = !state.paused || !state.player;
       $('calls').replaceChildren(...state.calls.map((line) => {
+        const call = JSON.parse(line);
         const item = document.createElement('li');
-        item.textContent = line;
+        item.textContent = callText(call);
+        item.dataset.frame = String(call.frame);
         return item;
       }));
       showRole(state.player);
@@ -97,6 +99,21 @@ async function watchState() {
     }
     await new Promise((resolve) => setTimeout(resolve, 250));
   }
+}
+
+// A trace event in a line: a native's name, arguments and result; a key's code and state.
+function callText(call) {
+  if (call.event === 'native') {
+    const result = 'error' in call ? `error ${call.error}` : JSON.stringify(call.result);
+    return `${call.name}(${call.args.map((arg) => JSON.stringify(arg)).join(', ')}) → ${result}`;
+  }
+  if (call.event === 'key') {
+    return `key ${call.code} ${call.down ? 'down' : 'up'}`;
+  }
+  if (call.event === 'wait') {
+    return `wait ${call.ms} ms`;
+  }
+  return call.event;
 }
 
 function showRole(player) {
