@@ -9,8 +9,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "sim/render/FramePicture.h"
-#include "sim/render/PngFile.h"
+#include "sim/play/LivePictures.h"
 #include "sim/trace/WholeNumber.h"
 #include "sim/view/PageFiles.h"
 #include "sim/view/ServerRules.h"
@@ -86,11 +85,9 @@ struct PlayServer::Impl {
   std::mutex mutex;  // the player
   std::string playerToken;
   Clock::time_point playerSeen;
-  std::mutex pictureMutex;  // the picture drawn last, for every page
-  std::uint64_t pictureFrame = ~std::uint64_t{0};
-  std::string picture;
+  LivePictures pictures;
 
-  explicit Impl(LiveSession& live) : session(live) {}
+  explicit Impl(LiveSession& live) : session(live), pictures(live) {}
 
   using Request = httplib::Request;
   using Response = httplib::Response;
@@ -184,20 +181,14 @@ struct PlayServer::Impl {
         return;
       }
     }
-    std::shared_ptr<const LiveFrame> frame = session.FrameAfter(after, pictureWait);
-    if (!frame) {
+    std::shared_ptr<const LivePicture> picture = pictures.After(after, pictureWait);
+    if (!picture) {
       Refuse(response, 503, "no frame played yet");
       return;
     }
-    std::lock_guard lock(pictureMutex);
-    if (pictureFrame != frame->snapshot.frame) {
-      const std::vector<std::uint8_t> png = render::EncodePng(render::RenderFrame(frame->snapshot));
-      picture.assign(png.begin(), png.end());
-      pictureFrame = frame->snapshot.frame;
-    }
-    response.set_header("X-Frame", std::to_string(pictureFrame));
+    response.set_header("X-Frame", std::to_string(picture->frame));
     response.set_header("Cache-Control", "no-store");
-    response.set_content(picture, "image/png");
+    response.set_content(picture->png, "image/png");
   }
 
   void Key(const Request& request, Response& response) {

@@ -1,0 +1,49 @@
+// The live picture, drawn on a thread of its own from each new frame of the
+// session while pages are asking for pictures, so that a page's request is
+// answered with a picture already drawn and the next is drawn meanwhile.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "sim/play/LiveSession.h"
+
+namespace sim {
+
+struct LivePicture {
+  std::uint64_t frame = 0;
+  std::string png;
+};
+
+class LivePictures {
+ public:
+  explicit LivePictures(const LiveSession& session);
+  ~LivePictures();
+  LivePictures(const LivePictures&) = delete;
+  LivePictures& operator=(const LivePictures&) = delete;
+
+  // The newest picture once there is one of a frame after `after` (any frame
+  // for none), or whatever is newest after `wait`: null before the first.
+  std::shared_ptr<const LivePicture> After(std::optional<std::uint64_t> after,
+                                           std::chrono::milliseconds wait);
+
+ private:
+  void DrawWhileAsked();
+  bool AwaitAsking();
+
+  const LiveSession& session_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::chrono::steady_clock::time_point lastAsked_;
+  std::shared_ptr<const LivePicture> newest_;
+  bool stopping_ = false;
+  std::thread drawing_;
+};
+
+}  // namespace sim
