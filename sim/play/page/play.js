@@ -25,31 +25,47 @@ function heldKey(key, down) {
 
 // ---- the picture --------------------------------------------------------------
 
-// Asks for the next frame's picture as soon as the last has come: as many a second as the server draws.
-async function pictures() {
-  while (!session.stopped) {
-    try {
-      const after = session.frame === null ? {} : {after: String(session.frame)};
-      const response = await fetch(`/api/play/picture.png?${new URLSearchParams(after)}`);
-      if (!response.ok) {
-        await new Promise((resolve) => setTimeout(resolve, 200));
-        continue;
-      }
-      const frame = Number(response.headers.get('X-Frame'));
-      const url = URL.createObjectURL(await response.blob());
-      const shown = new Promise((resolve) => { $('live').onload = resolve; $('live').onerror = resolve; });
-      const old = $('live').src;
-      $('live').src = url;
-      await shown;
-      if (old.startsWith('blob:')) {
-        URL.revokeObjectURL(old);
-      }
-      $('live').dataset.frame = String(frame);
-      session.frame = frame;
-      countPicture();
-    } catch (error) {
-      await new Promise((resolve) => setTimeout(resolve, 500));
+// The picture of a frame after `frame` (any for null), or null when there is none yet.
+async function fetchPicture(frame) {
+  try {
+    const after = frame === null ? {} : {after: String(frame)};
+    const response = await fetch(`/api/play/picture.png?${new URLSearchParams(after)}`);
+    if (!response.ok) {
+      return null;
     }
+    return {frame: Number(response.headers.get('X-Frame')), blob: await response.blob()};
+  } catch (error) {
+    return null;
+  }
+}
+
+async function show(picture) {
+  const live = $('live');
+  const url = URL.createObjectURL(picture.blob);
+  const shown = new Promise((resolve) => { live.onload = resolve; live.onerror = resolve; });
+  const old = live.src;
+  live.src = url;
+  await shown;
+  if (old.startsWith('blob:')) {
+    URL.revokeObjectURL(old);
+  }
+  live.dataset.frame = String(picture.frame);
+  session.frame = picture.frame;
+  countPicture();
+}
+
+// Shows each picture as it comes, the next one asked for while this one is decoded.
+async function pictures() {
+  let next = fetchPicture(null);
+  while (!session.stopped) {
+    const picture = await next;
+    if (!picture) {
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      next = fetchPicture(session.frame);
+      continue;
+    }
+    next = fetchPicture(picture.frame);
+    await show(picture);
   }
 }
 
