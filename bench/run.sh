@@ -38,3 +38,7 @@ count trace/demo_off 1
 
 "$bin/halvenor-bench-report" "$results" docs/performance.md
 echo "docs/performance.md written from $results"
+
+# The trace tools against their floors: cmp, zstd, wc.
+python3 bench/trace_tools.py "$bin" build/linux32/bench-tools docs/performance.md
+echo "docs/performance.md: the trace tools' figures written"

@@ -36,5 +36,5 @@ set(simWorldSources
   trace/TraceLines.cpp
   trace/TraceFile.cpp)
 set(simRunSources run/ScenarioRun.cpp run/RunReport.cpp run/PictureSet.cpp run/OutputFolder.cpp
-  run/RunGuard.cpp run/ReplayKit.cpp run/ScratchFolder.cpp)
+  run/RunGuard.cpp run/ReplayKit.cpp run/ScratchFolder.cpp run/EarlierOutput.cpp)
 set(simCliSources cli/SimMain.cpp cli/ProgressBar.cpp)

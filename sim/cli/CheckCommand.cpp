@@ -14,6 +14,7 @@
 #include "sim/cli/CheckProgress.h"
 #include "sim/cli/DivergenceText.h"
 #include "sim/cli/ExitStatus.h"
+#include "sim/cli/GoldenTrace.h"
 #include "sim/cli/ScenarioProcess.h"
 #include "sim/cli/ScenarioSuite.h"
 #include "sim/diff/TraceDiff.h"
@@ -41,8 +42,13 @@ struct Outcome {
 
 // Verdict::New when there is no golden trace yet.
 Outcome Compare(const std::filesystem::path& golden, const std::filesystem::path& trace) {
-  if (!std::filesystem::exists(golden)) {
+  std::error_code unreadable;
+  const std::filesystem::file_status status = std::filesystem::status(golden, unreadable);
+  if (status.type() == std::filesystem::file_type::not_found) {
     return {Verdict::New, "no golden trace " + golden.string()};
+  }
+  if (unreadable) {
+    return {Verdict::Failed, "failed: " + golden.string() + ": " + unreadable.message()};
   }
   try {
     TraceDiff diff = DiffTraces(golden, trace, {});
@@ -52,22 +58,6 @@ Outcome Compare(const std::filesystem::path& golden, const std::filesystem::path
     return {Verdict::Differs, "differs: " + DescribeDiffInOneLine(diff, {"golden", "run"})};
   } catch (const std::exception& error) {
     return {Verdict::Failed, std::string("failed: ") + error.what()};
-  }
-}
-
-// Under a temporary name first, so that an interrupted update leaves the old
-// golden trace whole.
-void InstallGolden(const std::filesystem::path& trace, const std::filesystem::path& golden) {
-  std::filesystem::path temporary = golden;
-  temporary += ".part";
-  try {
-    std::filesystem::copy_file(trace, temporary, std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::rename(temporary, golden);
-  } catch (const std::filesystem::filesystem_error& error) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    throw std::runtime_error("cannot write the golden trace " + golden.string() + ": " +
-                             error.code().message());
   }
 }
 
@@ -213,6 +203,22 @@ int Summarise(const std::vector<Outcome>& outcomes, const CheckArguments& argume
   return ok ? exitSame : exitDiffers;
 }
 
+// Made by an update; throws std::runtime_error naming it and the reason.
+void CheckGoldenFolder(const CheckArguments& arguments) {
+  std::error_code error;
+  if (arguments.update) {
+    std::filesystem::create_directories(arguments.golden, error);
+  } else if (const std::filesystem::file_status status =
+                 std::filesystem::status(arguments.golden, error);
+             status.type() == std::filesystem::file_type::not_found ||
+             (!error && !std::filesystem::is_directory(status))) {
+    throw std::runtime_error("--golden " + arguments.golden + ": no such folder");
+  }
+  if (error) {
+    throw std::runtime_error("--golden " + arguments.golden + ": " + error.message());
+  }
+}
+
 }  // namespace
 
 CLI::App* AddCheckCommand(CLI::App& app, CheckArguments& arguments) {
@@ -265,11 +271,7 @@ int RunCheck(const CheckArguments& arguments) {
     if (!arguments.keep.empty()) {
       PrepareKeep(arguments.keep);
     }
-    if (arguments.update) {
-      std::filesystem::create_directories(arguments.golden);
-    } else if (!std::filesystem::is_directory(arguments.golden)) {
-      throw std::runtime_error("--golden " + arguments.golden + ": no such folder");
-    }
+    CheckGoldenFolder(arguments);
     PassInterruptsToRuns();
     std::vector<Outcome> outcomes = CheckAll(suite, arguments);
     if (int signal = InterruptSignal(); signal != 0) {

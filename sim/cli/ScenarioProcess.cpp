@@ -89,6 +89,8 @@ std::vector<std::string> RunArguments(const std::filesystem::path& scenario,
                                         "--compress",
                                         "--frame-timeout",
                                         std::string(timeout, end.ptr)};
+  // check reads the run's output once and removes it: it need not reach the disk.
+  arguments.push_back("--no-sync");
   if (!options.plugin.empty()) {
     arguments.insert(arguments.end(), {"--plugin", options.plugin});
   }

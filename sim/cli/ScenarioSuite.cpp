@@ -11,8 +11,21 @@ namespace sim {
 
 namespace {
 
+[[noreturn]] void Unreadable(const std::filesystem::path& path, const std::error_code& error) {
+  throw std::runtime_error(path.string() + ": " + error.message());
+}
+
 bool IsScenarioFile(const std::filesystem::directory_entry& entry) {
-  return entry.is_regular_file() && entry.path().extension() == ".toml";
+  if (entry.path().extension() != ".toml") {
+    return false;
+  }
+  std::error_code error;
+  const bool regular = entry.is_regular_file(error);
+  // A link to nothing is no scenario; one that loops or cannot be followed is trouble.
+  if (error && error != std::errc::no_such_file_or_directory) {
+    Unreadable(entry.path(), error);
+  }
+  return regular;
 }
 
 void Add(const std::filesystem::path& path, std::vector<SuiteScenario>& suite) {
@@ -27,6 +40,21 @@ std::size_t ParseCount(std::string_view text, const std::string& whole) {
   return *count;
 }
 
+// With the non-throwing calls: a folder that cannot be listed or a link that
+// leads nowhere is named in one line.
+void AddFolder(const std::filesystem::path& folder, std::vector<SuiteScenario>& suite) {
+  std::error_code error;
+  std::filesystem::directory_iterator entry(folder, error);
+  for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+    if (IsScenarioFile(*entry)) {
+      Add(entry->path(), suite);
+    }
+  }
+  if (error) {
+    Unreadable(folder, error);
+  }
+}
+
 }  // namespace
 
 std::vector<SuiteScenario> CollectScenarios(const std::vector<std::string>& paths) {
@@ -34,14 +62,13 @@ std::vector<SuiteScenario> CollectScenarios(const std::vector<std::string>& path
   for (const std::string& text : paths) {
     std::filesystem::path path(text);
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
-      for (const auto& entry : std::filesystem::directory_iterator(path)) {
-        if (IsScenarioFile(entry)) {
-          Add(entry.path(), suite);
-        }
-      }
-    } else if (std::filesystem::is_regular_file(path, error)) {
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (std::filesystem::is_directory(status)) {
+      AddFolder(path, suite);
+    } else if (std::filesystem::is_regular_file(status)) {
       Add(path, suite);
+    } else if (error && error != std::errc::no_such_file_or_directory) {
+      Unreadable(path, error);
     } else {
       throw std::runtime_error(text + ": no such scenario file or folder");
     }

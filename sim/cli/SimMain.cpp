@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
   std::string plugin = sim::BuiltPluginPath().string();
   bool noTrace = false;
   bool noPictures = false;
+  bool noSync = false;
   double frameTimeout = sim::guard::defaultFrameTimeoutSeconds;
   run->add_option("SCENARIO", scenarioPath, "scenario file (TOML, see docs/scenarios.md)")
       ->type_name("FILE")
@@ -112,6 +113,9 @@ int main(int argc, char** argv) {
   run->add_flag("--no-pictures", noPictures, "write no frames, sheet.png or timeline.png");
   run->add_flag("--keep-scenario", settings.keepScenario,
                 "keep a copy of SCENARIO as DIR/scenario.toml beside the run's output");
+  run->add_flag("--no-sync", noSync,
+                "put the output in place without flushing it to disk first: for output read "
+                "once and thrown away; a crash of the machine may lose it");
   run->add_option("--plugin", plugin,
                   "plug-in shared object to run (a path: a bare name is a file in the current "
                   "folder)")
@@ -148,6 +152,7 @@ int main(int argc, char** argv) {
   settings.plugin = plugin;
   settings.trace = !noTrace;
   settings.pictures = !noPictures;
+  settings.durability = noSync ? sim::Durability::Unflushed : sim::Durability::Flushed;
   settings.scenarioFile = scenarioPath;
   try {
     sim::Scenario scenario = sim::LoadScenario(scenarioPath);

@@ -15,7 +15,7 @@ namespace {
 // A trace's compared events, one ahead: the frame of the event to come.
 class FrameStream {
  public:
-  FrameStream(const std::filesystem::path& path, const std::set<std::string>& only)
+  FrameStream(const std::filesystem::path& path, const std::set<std::string, std::less<>>& only)
       : reader_(path), path_(path), only_(only) {
     Advance();
   }
@@ -55,7 +55,7 @@ class FrameStream {
 
   TraceReader reader_;
   std::filesystem::path path_;
-  const std::set<std::string>& only_;
+  const std::set<std::string, std::less<>>& only_;
   std::optional<std::uint64_t> frame_;
   std::string text_;
 };
@@ -83,7 +83,8 @@ bool FrameDiffers(FrameStream& a, FrameStream& b) {
 }  // namespace
 
 DivergentRanges FindDivergentRanges(const std::filesystem::path& a, const std::filesystem::path& b,
-                                    const std::set<std::string>& only, std::size_t mostRanges) {
+                                    const std::set<std::string, std::less<>>& only,
+                                    std::size_t mostRanges) {
   FrameStream streamA(a, only);
   FrameStream streamB(b, only);
   DivergentRanges found;

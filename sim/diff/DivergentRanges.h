@@ -30,6 +30,7 @@ struct DivergentRanges {
 // empty compares every event. Throws TraceReadError naming file and line when
 // a trace cannot be read or holds a line that is no trace event.
 DivergentRanges FindDivergentRanges(const std::filesystem::path& a, const std::filesystem::path& b,
-                                    const std::set<std::string>& only, std::size_t mostRanges);
+                                    const std::set<std::string, std::less<>>& only,
+                                    std::size_t mostRanges);
 
 }  // namespace sim

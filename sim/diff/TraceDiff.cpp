@@ -1,9 +1,9 @@
 #include "sim/diff/TraceDiff.h"
 
-#include <deque>
 #include <stdexcept>
 
 #include "sim/diff/EventFacts.h"
+#include "sim/diff/PlainEvent.h"
 #include "sim/trace/TraceReader.h"
 
 namespace sim {
@@ -14,8 +14,10 @@ using nlohmann::json;
 
 struct TraceEvent {
   std::uint64_t line = 0;
-  std::string text;
-  EventFacts facts;
+  std::string_view text;  // the reader's, valid until the stream's next line
+  std::optional<std::uint64_t> frame;
+  bool compared = false;
+  bool sameAsTwin = false;  // byte for byte the other trace's event
   std::uint64_t indexInFrame = 0;
   json event;  // built only where the line differs from the other trace's
 };
@@ -24,7 +26,7 @@ struct TraceEvent {
 // out those the options do not compare.
 class EventStream {
  public:
-  EventStream(const std::filesystem::path& path, const std::set<std::string>& only)
+  EventStream(const std::filesystem::path& path, const std::set<std::string, std::less<>>& only)
       : reader_(path), path_(path), only_(only) {}
 
   // False at the end of the trace. A line byte for byte the same as the
@@ -33,11 +35,17 @@ class EventStream {
     while (std::optional<TraceReadLine> line = reader_.Next()) {
       lastLine_ = line->number;
       event.line = line->number;
-      event.text.assign(line->text);
-      event.facts = twin != nullptr && twin->text == event.text ? twin->facts : Facts(event.text);
+      event.text = line->text;
       event.event = nullptr;
+      event.sameAsTwin = twin != nullptr && twin->text == event.text;
+      if (event.sameAsTwin) {
+        event.frame = twin->frame;
+        event.compared = twin->compared;
+      } else {
+        ReadFacts(event);
+      }
       Place(event);
-      if (Compared(event.facts)) {
+      if (event.compared) {
         return true;
       }
     }
@@ -57,7 +65,23 @@ class EventStream {
   bool ComparesAll() const { return only_.empty(); }
 
  private:
-  EventFacts Facts(const std::string& text) const {
+  // A line as the writer writes it is read in place; any other by the JSON
+  // library, which names what is wrong with it.
+  void ReadFacts(TraceEvent& event) const {
+    if (std::optional<PlainEvent> plain = ReadPlainEvent(event.text)) {
+      if (plain->kind && (*plain->kind == "header" || plain->frame)) {
+        const bool native = *plain->kind == "native";
+        event.frame = *plain->kind == "header" ? std::nullopt : plain->frame;
+        event.compared = Compared(native ? plain->name : std::nullopt);
+        return;
+      }
+    }
+    EventFacts facts = Facts(event.text);
+    event.frame = facts.frame;
+    event.compared = Compared(facts.name);
+  }
+
+  EventFacts Facts(std::string_view text) const {
     try {
       return ReadEventFacts(text);
     } catch (const std::invalid_argument& error) {
@@ -67,22 +91,23 @@ class EventStream {
   }
 
   void Place(TraceEvent& event) {
-    if (!event.facts.frame) {
+    if (!event.frame) {
       event.indexInFrame = 0;
       return;
     }
-    indexInFrame_ = frame_ == event.facts.frame ? indexInFrame_ + 1 : 0;
-    frame_ = event.facts.frame;
+    indexInFrame_ = frame_ == event.frame ? indexInFrame_ + 1 : 0;
+    frame_ = event.frame;
     event.indexInFrame = indexInFrame_;
   }
 
-  bool Compared(const EventFacts& facts) const {
-    return only_.empty() || (facts.name && only_.contains(*facts.name));
+  template <typename Name>
+  bool Compared(const std::optional<Name>& name) const {
+    return only_.empty() || (name && only_.contains(*name));
   }
 
   TraceReader reader_;
   std::filesystem::path path_;
-  const std::set<std::string>& only_;
+  const std::set<std::string, std::less<>>& only_;
   std::uint64_t lastLine_ = 0;
   std::optional<std::uint64_t> frame_;
   std::uint64_t indexInFrame_ = 0;
@@ -99,9 +124,9 @@ DivergentEvent At(TraceEvent& event, std::optional<json> value) {
   Build(event);
   DivergentEvent at;
   at.line = event.line;
-  at.frame = event.facts.frame;
+  at.frame = event.frame;
   at.indexInFrame = event.indexInFrame;
-  at.text = std::move(event.text);
+  at.text = event.text;
   at.event = std::move(event.event);
   at.value = std::move(value);
   return at;
@@ -126,7 +151,7 @@ class Comparison {
         return Divergence{Side::Request, "", moreA ? At(eventA_, {}) : a_.End(),
                           moreB ? At(eventB_, {}) : b_.End()};
       }
-      if (eventA_.text == eventB_.text) {
+      if (eventB_.sameAsTwin || eventA_.text == eventB_.text) {
         Remember(eventA_);
         continue;
       }
@@ -143,23 +168,35 @@ class Comparison {
     }
   }
 
-  std::vector<TraceDiff::Line> Context() const { return {context_.begin(), context_.end()}; }
+  // Oldest first.
+  std::vector<TraceDiff::Line> Context() const {
+    std::vector<TraceDiff::Line> lines(context_.begin() + static_cast<std::ptrdiff_t>(oldest_),
+                                       context_.end());
+    lines.insert(lines.end(), context_.begin(),
+                 context_.begin() + static_cast<std::ptrdiff_t>(oldest_));
+    return lines;
+  }
 
  private:
+  // A ring of the last lines compared, whose texts keep their room.
   void Remember(const TraceEvent& event) {
     if (contextSize_ == 0) {
       return;
     }
-    if (context_.size() == contextSize_) {
-      context_.pop_front();
+    if (context_.size() < contextSize_) {
+      context_.push_back({event.line, std::string(event.text)});
+      return;
     }
-    context_.push_back({event.line, event.text});
+    context_[oldest_].number = event.line;
+    context_[oldest_].text.assign(event.text);
+    oldest_ = (oldest_ + 1) % contextSize_;
   }
 
   EventStream a_, b_;
   TraceEvent eventA_, eventB_;
   std::size_t contextSize_;
-  std::deque<TraceDiff::Line> context_;
+  std::vector<TraceDiff::Line> context_;
+  std::size_t oldest_ = 0;
 };
 
 }  // namespace

@@ -58,7 +58,7 @@ struct TraceDiff {
 struct DiffOptions {
   std::size_t context = 0;
   // Compare only the calls of these natives (by name); empty compares every event.
-  std::set<std::string> only;
+  std::set<std::string, std::less<>> only;
 };
 
 // Throws TraceReadError naming the file and line when a trace cannot be read,

@@ -124,9 +124,12 @@ std::optional<Claim> ClaimAbandoned(const fs::path& folder, long pid) {
   return Claim(std::move(hold));
 }
 
-void Flush(const fs::path& folder) {
+void Flush(const fs::path& folder, Durability durability) {
   if (chmod(folder.c_str(), NewFolderMode()) != 0) {
     Fail("set the permissions of", folder);
+  }
+  if (durability == Durability::Unflushed) {
+    return;
   }
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
     SyncPath(entry.path(), entry.is_directory() ? O_RDONLY | O_DIRECTORY : O_RDONLY);

@@ -96,7 +96,10 @@ std::optional<Claim> ClaimAbandoned(const fs::path&, long pid) {
   return Held();
 }
 
-void Flush(const fs::path& folder) {
+void Flush(const fs::path& folder, Durability durability) {
+  if (durability == Durability::Unflushed) {
+    return;
+  }
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
     if (entry.is_regular_file()) {
       FlushFile(entry.path());

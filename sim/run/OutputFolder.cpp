@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "sim/run/EarlierOutput.h"
 #include "sim/run/RunGuard.h"
 
 namespace sim {
@@ -43,10 +44,6 @@ std::optional<long> LeftoverPid(const std::string& name, const std::string& pref
   return std::stol(name.substr(digits, dash - digits));
 }
 
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 // DIR as a path whose last part names it: no trailing slash, no "." or "..".
 fs::path Resolved(const fs::path& outDir) {
   fs::path path = fs::absolute(outDir).lexically_normal();
@@ -78,9 +75,9 @@ OutputFolder::OutputFolder(const fs::path& outDir)
   if (fs::exists(status) && !fs::is_directory(status)) {
     throw std::runtime_error("cannot create the output folder " + shown_ + ": not a folder");
   }
-  std::string stranger;
-  if (fs::exists(status) && !HoldsOnlyRunOutput(outDir_, stranger)) {
-    throw std::runtime_error("the output folder " + shown_ + " holds " + stranger +
+  std::optional<std::string> stranger;
+  if (fs::exists(status) && (stranger = StrangerInOutput(outDir_))) {
+    throw std::runtime_error("the output folder " + shown_ + " holds " + *stranger +
                              ", which no run writes: give a new or empty folder, or an earlier "
                              "run's");
   }
@@ -97,39 +94,11 @@ OutputFolder::~OutputFolder() {
   }
 }
 
-void OutputFolder::Commit() {
-  Flush(building_);
+void OutputFolder::Commit(Durability durability) {
+  durability_ = durability;
+  Flush(building_, durability);
   guard::WhileFaultsWait([this] { PutInPlace(); });
   committed_ = true;
-}
-
-bool OutputFolder::HoldsOnlyRunOutput(const fs::path& dir, std::string& stranger) {
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir, error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with("trace.") || name == "sheet.png" || name == "timeline.png" ||
-        name == "replay" || name == "scenario.toml") {
-      continue;
-    }
-    if (name != "frames") {
-      stranger = name;
-      return false;
-    }
-    if (!entry.is_directory() || entry.is_symlink()) {
-      continue;
-    }
-    for (const fs::directory_entry& picture : fs::directory_iterator(entry.path(), error)) {
-      if (!EndsWith(picture.path().filename().string(), ".png")) {
-        stranger = "frames/" + picture.path().filename().string();
-        return false;
-      }
-    }
-  }
-  if (error) {
-    stranger = "what cannot be listed (" + error.message() + ")";
-    return false;
-  }
-  return true;
 }
 
 void OutputFolder::ClearLeftovers() const {
@@ -156,6 +125,12 @@ void OutputFolder::ClearLeftovers() const {
   }
 }
 
+void OutputFolder::FlushEntries(const fs::path& folder) const {
+  if (durability_ == Durability::Flushed) {
+    output_platform::FlushEntries(folder);
+  }
+}
+
 // Runs into the same DIR take turns: each holds the folder at DIR while it
 // replaces it, and its own folder, now at DIR, until it is done.
 void OutputFolder::PutInPlace() const {
@@ -169,9 +144,8 @@ void OutputFolder::PutInPlace() const {
     if (!earlier) {
       continue;
     }
-    std::string stranger;
-    if (!HoldsOnlyRunOutput(outDir_, stranger)) {
-      throw std::runtime_error("the output folder " + shown_ + " now holds " + stranger +
+    if (std::optional<std::string> stranger = StrangerInOutput(outDir_)) {
+      throw std::runtime_error("the output folder " + shown_ + " now holds " + *stranger +
                                ", which no run writes: it is left as it is");
     }
     if (output_platform::Exchange(building_, outDir_)) {

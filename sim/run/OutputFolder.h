@@ -15,6 +15,15 @@
 
 namespace sim {
 
+// Whether an output is flushed to disk before it takes DIR's place.
+enum class Durability : unsigned char {
+  Flushed,
+  // For output read once and thrown away, as check's runs' is: DIR still holds
+  // the earlier output or the whole of this one, but a crash of the machine
+  // may lose what the disk has not been given yet.
+  Unflushed,
+};
+
 // What each platform gives an output folder (OutputFolder-linux.cpp, -win32.cpp).
 namespace output_platform {
 
@@ -41,9 +50,9 @@ Claim ClaimOwn(const std::filesystem::path& folder);
 std::optional<Claim> ClaimExisting(const std::filesystem::path& folder);
 // Holds a leftover of run pid once that run has gone; nothing while it lives.
 std::optional<Claim> ClaimAbandoned(const std::filesystem::path& folder, long pid);
-// Gives the folder the permissions a new folder gets and flushes it, every
-// file and folder in it, to disk.
-void Flush(const std::filesystem::path& folder);
+// Gives the folder the permissions a new folder gets and, when Flushed,
+// flushes it, every file and folder in it, to disk.
+void Flush(const std::filesystem::path& folder, Durability durability);
 // Flushes the record of the folder's entries, after renames in it.
 void FlushEntries(const std::filesystem::path& folder);
 // Renames from to to when nothing is at to; false when something is.
@@ -55,7 +64,8 @@ bool Exchange(const std::filesystem::path& from, const std::filesystem::path& to
 
 class OutputFolder {
  public:
-  // Refuses a DIR that is no folder or holds what no run writes, clears what
+  // Refuses a DIR that is no folder or holds what no run writes
+  // (sim/run/EarlierOutput.h), clears what
   // killed runs into DIR left and creates the private folder; throws
   // std::runtime_error naming the folder and the system's reason.
   explicit OutputFolder(const std::filesystem::path& outDir);
@@ -66,23 +76,22 @@ class OutputFolder {
 
   // Where the run writes its output.
   const std::filesystem::path& Building() const { return building_; }
-  // Flushes every file to disk and puts the private folder in DIR's place; the
-  // earlier output goes. Throws std::runtime_error, DIR as it was, when it cannot.
-  void Commit();
-
-  // Whether a folder holds nothing but what runs write: trace.*, sheet.png,
-  // timeline.png, frames/ of pictures and the replay/ kit.
-  static bool HoldsOnlyRunOutput(const std::filesystem::path& dir, std::string& stranger);
+  // Flushes every file to disk (but Unflushed) and puts the private folder in
+  // DIR's place; the earlier output goes. Throws std::runtime_error, DIR as it
+  // was, when it cannot.
+  void Commit(Durability durability = Durability::Flushed);
 
  private:
   void ClearLeftovers() const;
   void PutInPlace() const;
+  void FlushEntries(const std::filesystem::path& folder) const;
 
   std::string shown_;  // DIR as given, for messages
   std::filesystem::path outDir_;
   std::filesystem::path building_;
   std::optional<output_platform::Claim> own_;
   bool committed_ = false;
+  Durability durability_ = Durability::Flushed;
 };
 
 }  // namespace sim

@@ -1,5 +1,6 @@
 #include "sim/run/ReplayKit.h"
 
+#include <array>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -9,9 +10,10 @@ namespace sim {
 
 namespace {
 
-constexpr const char* scenarioName = "scenario.toml";
-constexpr const char* pluginName = "plugin.so";
-constexpr const char* settingsName = "run.json";
+constexpr std::string_view scenarioName = "scenario.toml";
+constexpr std::string_view pluginName = "plugin.so";
+constexpr std::string_view settingsName = "run.json";
+constexpr std::array<std::string_view, 3> kitFileNames = {scenarioName, pluginName, settingsName};
 
 std::filesystem::path KitDir(const std::filesystem::path& runDir) {
   return runDir / "replay";
@@ -77,6 +79,10 @@ ReplayKit ReadReplayKit(const std::filesystem::path& runDir) {
     }
   }
   return run;
+}
+
+std::span<const std::string_view> ReplayKitFileNames() {
+  return kitFileNames;
 }
 
 }  // namespace sim

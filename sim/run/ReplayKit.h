@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
+#include <string_view>
 
 namespace sim {
 
@@ -20,5 +22,8 @@ void KeepReplayKit(const std::filesystem::path& outDir, const ReplayKit& run);
 // The kit of the run in runDir, its paths inside runDir/replay/. Throws
 // std::runtime_error naming the file and what is wrong with it.
 ReplayKit ReadReplayKit(const std::filesystem::path& runDir);
+
+// The names of the files a kit holds in DIR/replay/.
+std::span<const std::string_view> ReplayKitFileNames();
 
 }  // namespace sim

@@ -184,7 +184,7 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
   if (trace) {
     trace->Commit();
   }
-  output->Commit();
+  output->Commit(settings.durability);
   counts.ByName(summary);
   summary.wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "sim/run/OutputFolder.h"
 #include "sim/run/PictureSet.h"
 #include "sim/world/FrameWindow.h"
 #include "sim/world/Scenario.h"
@@ -28,6 +29,7 @@ struct RunSettings {
   std::optional<FrameWindow> window = std::nullopt;
   // DIR/trace.jsonl.zst in place of DIR/trace.jsonl.
   bool compress = false;
+  Durability durability = Durability::Flushed;
   // The scenario's file: with the trace on, kept in DIR/replay/ with the plug-in
   // (sim/run/ReplayKit.h); empty keeps nothing.
   std::filesystem::path scenarioFile{};

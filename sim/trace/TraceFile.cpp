@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "sim/trace/NewFile.h"
+
 namespace sim {
 
 namespace {
@@ -20,7 +22,7 @@ TraceFile::TraceFile(std::filesystem::path path, bool compressed)
   if (compressed) {
     zstd_ = std::make_unique<ZstdFrames>(out_);
   }
-  out_.open(temporary_, std::ios::binary | std::ios::trunc);
+  OpenNewFile(out_, temporary_);
   if (!out_) {
     throw std::runtime_error("cannot write the trace " + temporary_.string() + ": " +
                              std::strerror(errno));

@@ -6,8 +6,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "sim/trace/TraceLineCheck.h"
 
 namespace sim {
 
@@ -15,6 +18,10 @@ namespace {
 
 // A zstd frame's first four bytes, ZSTD_MAGICNUMBER as stored.
 constexpr std::array<unsigned char, 4> zstdMagic = {0x28, 0xb5, 0x2f, 0xfd};
+
+// Reads and decompresses in blocks this large, so that a line seldom spans
+// two and each system call and zstd call moves a lot.
+constexpr std::size_t readBlockBytes = std::size_t{1} << 20;
 
 bool StartsWithZstdMagic(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -52,6 +59,9 @@ struct TraceReader::Impl {
   std::string line;  // a line that spans chunks
   std::uint64_t nextLine = 1;
   std::optional<TracePosition> lastLineStart;
+  // Of the line Next last gave: whether a whole trace may end with it.
+  std::optional<std::uint64_t> lastFrame;
+  bool lastIsFrameEvent = false;
 
   Impl(const std::filesystem::path& tracePath, bool compressed) : path(tracePath) {
     file.open(path, std::ios::binary);
@@ -61,10 +71,10 @@ struct TraceReader::Impl {
     fileSize = std::filesystem::file_size(path);
     if (compressed) {
       zstd = ZSTD_createDCtx();
-      input.resize(ZSTD_DStreamInSize());
-      chunk.resize(ZSTD_DStreamOutSize());
+      input.resize(readBlockBytes);
+      chunk.resize(readBlockBytes);
     } else {
-      chunk.resize(1u << 17);
+      chunk.resize(readBlockBytes);
     }
   }
   ~Impl() { ZSTD_freeDCtx(zstd); }
@@ -95,6 +105,8 @@ struct TraceReader::Impl {
     line.clear();
     nextLine = start.line;
     lastLineStart.reset();
+    lastFrame.reset();
+    lastIsFrameEvent = false;
     if (zstd != nullptr) {
       ZSTD_DCtx_reset(zstd, ZSTD_reset_session_only);
     }
@@ -189,7 +201,11 @@ struct TraceReader::Impl {
     bool begun = false;
     for (;;) {
       if (chunkPos == chunkSize && !Fill()) {
-        return begun ? std::optional(Give(line)) : std::nullopt;
+        if (begun) {
+          return Give(line);
+        }
+        CheckWhole();
+        return std::nullopt;
       }
       if (!begun) {
         lastLineStart = StartHere();
@@ -198,7 +214,7 @@ struct TraceReader::Impl {
       const char* start = chunk.data() + chunkPos;
       const char* end = static_cast<const char*>(std::memchr(start, '\n', chunkSize - chunkPos));
       if (end == nullptr) {
-        line.append(start, chunkSize - chunkPos);
+        Gather(start, chunkSize - chunkPos);
         chunkPos = chunkSize;
         continue;
       }
@@ -206,12 +222,83 @@ struct TraceReader::Impl {
       if (line.empty()) {
         return Give(std::string_view(start, static_cast<std::size_t>(end - start)));
       }
-      line.append(start, static_cast<std::size_t>(end - start));
+      Gather(start, static_cast<std::size_t>(end - start));
       return Give(line);
     }
   }
 
-  TraceReadLine Give(std::string_view text) { return TraceReadLine{text, nextLine++}; }
+  // Refused before it is all read, so that no line costs more memory than the bound.
+  void Gather(const char* bytes, std::size_t size) {
+    if (line.size() + size > maxTraceLineBytes) {
+      Fail("not a trace event: longer than the " + std::to_string(maxTraceLineBytes) +
+           " bytes a trace line may have");
+    }
+    line.append(bytes, size);
+  }
+
+  TraceReadLine Give(std::string_view text) {
+    const TraceLineCheck check = CheckTraceLine(text);
+    if (!check.problem.empty()) {
+      CheckRestOfZstdFrame();
+      Fail((nextLine == 1 ? "no trace header: " : "not a trace event: ") +
+           std::string(check.problem) + " (column " + std::to_string(check.column) + ")");
+    }
+    Note(check, text);
+    return TraceReadLine{text, nextLine++};
+  }
+
+  // Damage to a compressed trace shows as a broken line before zstd's checksum
+  // at the end of its frame says what it is.
+  void CheckRestOfZstdFrame() {
+    while (zstd != nullptr && !atZstdFrameStart && Decompress()) {
+    }
+  }
+
+  void Note(const TraceLineCheck& check, std::string_view text) {
+    if (!check.escaped) {
+      lastFrame = check.frame;
+      lastIsFrameEvent = check.frameEvent;
+      return;
+    }
+    // A member's name or kind spelt with escapes: the library decodes them.
+    const nlohmann::json event = nlohmann::json::parse(text);
+    const auto frame = event.find("frame");
+    const auto kind = event.find("event");
+    lastFrame = frame != event.end() && frame->is_number_unsigned()
+                    ? std::optional(frame->get<std::uint64_t>())
+                    : std::nullopt;
+    lastIsFrameEvent = kind != event.end() && *kind == "frame";
+  }
+
+  // A run's trace ends with the frame line of its header's last frame; one cut
+  // at a line's or a zstd frame's end would otherwise pass for a shorter run.
+  // Lines that are no events are the readers' of events to refuse.
+  void CheckWhole() const {
+    const std::optional<std::uint64_t> last = LastFrameOfHeader();
+    if (!last) {
+      return;
+    }
+    const std::string where = path.string() + ":" + std::to_string(nextLine - 1) + ": ";
+    if (!lastFrame && nextLine == 2) {
+      throw TraceReadError(where + "the trace is cut: it ends after its header");
+    }
+    if (lastFrame && *lastFrame < *last) {
+      throw TraceReadError(where + "the trace is cut: it ends in frame " +
+                           std::to_string(*lastFrame) + ", its header's last frame is " +
+                           std::to_string(*last));
+    }
+    if (lastFrame == last && !lastIsFrameEvent) {
+      throw TraceReadError(where + "the trace is cut: it ends inside its last frame, " +
+                           std::to_string(*last));
+    }
+  }
+
+  std::optional<std::uint64_t> LastFrameOfHeader() const {
+    if (header.window) {
+      return header.window->to;
+    }
+    return header.frames == 0 ? std::nullopt : std::optional(header.frames - 1);
+  }
 
   void ReadHeader() {
     std::optional<TraceReadLine> first = Next();

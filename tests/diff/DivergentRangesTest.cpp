@@ -28,9 +28,15 @@ struct Trace {
 };
 
 std::string Text(const Trace& trace) {
+  // Whole, as a run writes it: the header's last frame is the trace's, and each frame ends in its
+  // line.
   std::string text =
-      R"({"event":"header","format":"halvenor-trace","version":"1.0","simulator":"1.0.0","frames":10,"frame_ms":33.333})"
-      "\n";
+      R"({"event":"header","format":"halvenor-trace","version":"1.0","simulator":"1.0.0","frames":)" +
+      std::to_string(trace.last + 1) + R"(,"frame_ms":33.333)" +
+      (trace.first == 0 ? std::string()
+                        : R"(,"window":{"from":)" + std::to_string(trace.first) + R"(,"to":)" +
+                              std::to_string(trace.last) + "}") +
+      "}\n";
   for (int frame = trace.first; frame <= trace.last; ++frame) {
     const std::string at = R"({"frame":)" + std::to_string(frame);
     const int health = trace.health.contains(frame) ? trace.health.at(frame) : 200;
@@ -44,6 +50,8 @@ std::string Text(const Trace& trace) {
       text += at + R"(,"event":"wait","ms":5})"
                    "\n";
     }
+    text += at + R"(,"event":"frame"})"
+                 "\n";
   }
   return text;
 }
@@ -58,8 +66,8 @@ std::string Ranges(const sim::DivergentRanges& found) {
 
 class DivergentRanges : public ::testing::Test {
  protected:
-  std::string Found(const Trace& a, const Trace& b, const std::set<std::string>& only = {},
-                    std::size_t most = 100) {
+  std::string Found(const Trace& a, const Trace& b,
+                    const std::set<std::string, std::less<>>& only = {}, std::size_t most = 100) {
     std::filesystem::create_directories(folder_.path());
     std::ofstream(folder_.path() / "a.jsonl") << Text(a);
     std::ofstream(folder_.path() / "b.jsonl") << Text(b);

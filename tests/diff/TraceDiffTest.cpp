@@ -192,11 +192,6 @@ TEST(TraceDiff, FindsTheFirstDivergenceAndTheRequestItCauses) {
            Base(), 1,
            R"({"event":"header","format":"halvenor-trace","version":"1.0","simulator":"1.0.0","frames":2,"frame_ms":16})"),
        "answer frame_ms | header | A line 1: 33.333 | B line 1: 16", "none"},
-      {"the second trace cut short", FirstLines(Base(), 8),
-       "end | frame 1, event 1 | A line 9 | B ends at line 8, frame 1", "none"},
-      {"an answer, then a trace cut short", FirstLines(With(Base(), 8, Health(1, "100")), 9),
-       "answer args[1].out | frame 1, event 0 | A line 8: 140 | B line 8: 100",
-       "end | frame 1, event 2 | A line 10 | B ends at line 9, frame 1"},
       {"identical traces", Base(), "none", "none"},
       {"equal values written differently",
        With(
@@ -221,12 +216,55 @@ TEST(TraceDiff, FindsTheFirstDivergenceAndTheRequestItCauses) {
   }
 }
 
+struct BrokenCase {
+  const char* name;
+  Lines b;
+  const char* message;
+};
+
+// Whole traces of runs of other lengths part at their headers, unless only
+// some natives are compared.
 TEST(TraceDiff, TheFirstTraceEndingEarlyIsADivergenceToo) {
   halvenor_test::TestFolder folder("trace-diff");
-  Write(folder.path() / "a.jsonl", FirstLines(Base(), 7));
+  Write(folder.path() / "a.jsonl",
+        With(FirstLines(Base(), 7), 1, OtherHeader("\"frames\":1,\"frame_ms\":33.333")));
   Write(folder.path() / "b.jsonl", Base());
-  sim::TraceDiff diff = sim::DiffTraces(folder.path() / "a.jsonl", folder.path() / "b.jsonl", {});
+  sim::DiffOptions options;
+  options.only = {"GET_CHAR_HEALTH"};
+  sim::TraceDiff diff =
+      sim::DiffTraces(folder.path() / "a.jsonl", folder.path() / "b.jsonl", options);
   EXPECT_EQ(Summary(diff.first), "end | frame 1, event 0 | A ends at line 7, frame 0 | B line 8");
+}
+
+// A trace that ends before its header's last frame is whole is no shorter run:
+// cut at a line's end or at a zstd frame's, it is refused where it ends.
+TEST(TraceDiff, ACutTraceIsNamedByFileAndItsLastLine) {
+  const BrokenCase cases[] = {
+      {"cut inside the last frame", FirstLines(Base(), 8),
+       "b.jsonl:8: the trace is cut: it ends inside its last frame, 1"},
+      {"cut after an answer that differs", FirstLines(With(Base(), 8, Health(1, "100")), 9),
+       "b.jsonl:9: the trace is cut: it ends inside its last frame, 1"},
+      {"cut at a frame's end", FirstLines(Base(), 7),
+       "b.jsonl:7: the trace is cut: it ends in frame 0, its header's last frame is 1"},
+      {"only its header", FirstLines(Base(), 1),
+       "b.jsonl:1: the trace is cut: it ends after its header"},
+  };
+  halvenor_test::TestFolder folder("trace-diff");
+  Write(folder.path() / "a.jsonl", Base());
+  for (const BrokenCase& c : cases) {
+    Write(folder.path() / "b.jsonl", c.b);
+    WriteCompressed(folder.path() / "b.jsonl.zst", c.b);
+    for (const char* b : {"b.jsonl", "b.jsonl.zst"}) {
+      try {
+        sim::DiffTraces(folder.path() / "a.jsonl", folder.path() / b, {});
+        ADD_FAILURE() << c.name << ", " << b << ": no error";
+      } catch (const sim::TraceReadError& error) {
+        std::string message = c.message;
+        message.replace(0, 7, b);
+        EXPECT_THAT(error.what(), HasSubstr(message)) << c.name;
+      }
+    }
+  }
 }
 
 TEST(TraceDiff, OnlyComparesTheNamedNativesAndKeepsTheirPlaceInTheFrame) {
@@ -275,12 +313,6 @@ TEST(TraceDiff, CompressedTracesReadAsTheirPlainText) {
           sim::DiffTraces(folder.path() / "a.jsonl.zst", folder.path() / "b.jsonl.zst", {}).first),
       "answer player.position[2] | frame 1, event 5 | A line 13: 0 | B line 13: 0.5");
 }
-
-struct BrokenCase {
-  const char* name;
-  Lines b;
-  const char* message;
-};
 
 TEST(TraceDiff, ALineThatIsNoTraceEventIsNamedByFileAndLine) {
   const BrokenCase cases[] = {

@@ -45,6 +45,22 @@ grep -qF -- "--golden $work/golden: no such folder" "$work/err" || { echo "no go
 check "a scenario that is not there" 2 "$work/suite" "$work/none.toml" --golden "$work/golden" --update
 grep -qF -- "$work/none.toml: no such scenario file or folder" "$work/err" || { echo "missing scenario: $(cat "$work/err")"; fail=1; }
 
+# Links that loop, where the suite or the golden folder should be: one line and exit status 2.
+mkdir "$work/looped"
+ln -s loop.toml "$work/looped/loop.toml"
+ln -s golden-loop "$work/golden-loop"
+loops=(
+  "a looping link in a folder|$work/looped/loop.toml: Too many levels of symbolic links|$work/looped --golden $work/golden"
+  "a looping scenario|$work/looped/loop.toml: Too many levels of symbolic links|$work/looped/loop.toml --golden $work/golden"
+  "a looping golden folder|--golden $work/golden-loop: Too many levels of symbolic links|$work/suite --golden $work/golden-loop"
+)
+for case in "${loops[@]}"; do
+  IFS='|' read -r name message args <<<"$case"
+  # shellcheck disable=SC2086
+  check "$name" 2 $args
+  [[ "$(cat "$work/err")" == "halvenor-sim: $message" ]] || { echo "$name: $(cat "$work/err")"; fail=1; }
+done
+
 check "first update" 0 "$work/suite" --golden "$work/golden" --update -j 2
 for name in alpha bravo charlie; do
   line "first update" "$name: new; golden trace written"
@@ -57,6 +73,25 @@ line "unchanged" "alpha: same"
 line "unchanged" "3 scenarios: 3 same, 0 differ, 0 failed"
 # Not a terminal: no progress drawn anywhere.
 [[ -s "$work/err" ]] && { echo "unchanged: wrote on standard error: $(cat "$work/err")"; fail=1; }
+
+# An update never opens what is planted in the golden folder: not a link at the
+# temporary name the old writer used, not a golden trace that is a link. Each
+# golden trace becomes a file of its own, with a new file's permissions.
+echo precious >"$work/victim"
+ln -s "$work/victim" "$work/golden/alpha.jsonl.zst.part"
+ln -sf "$work/victim" "$work/golden/bravo.jsonl.zst"
+(umask 027 && exec "$sim" check "$work/suite/alpha.toml" "$work/suite/bravo.toml" \
+  --golden "$work/golden" --update --plugin "$plugin") >"$work/out" 2>"$work/err" ||
+  { echo "update over planted links: $(cat "$work/out" "$work/err")"; fail=1; }
+[[ $(cat "$work/victim") == precious ]] || { echo "update wrote through a planted link"; fail=1; }
+[[ -L "$work/golden/alpha.jsonl.zst.part" ]] || { echo "update removed a link it did not make"; fail=1; }
+for name in alpha bravo; do
+  golden=$work/golden/$name.jsonl.zst
+  [[ -f $golden && ! -L $golden && $(stat -c %a "$golden") == 640 ]] ||
+    { echo "update over planted links: $name's golden trace is $(stat -c '%F %a' "$golden")"; fail=1; }
+done
+rm "$work/golden/alpha.jsonl.zst.part"
+check "after the update over planted links" 0 "$work/suite" --golden "$work/golden"
 
 # bravo's health now drops to 120; delta cannot be read.
 scenario 120 >"$work/suite/bravo.toml"
@@ -96,7 +131,7 @@ check "update with a failing run" 1 "$work/suite" --golden "$work/golden" --upda
 line "update with a failing run" "4 scenarios: 2 same, 1 differ, 1 failed, 0 new; wrote 3 golden traces into $work/golden"
 [[ -e "$work/golden/delta.jsonl.zst" ]] && { echo "update wrote a golden trace of a failed run"; fail=1; }
 cmp -s "$work/golden/bravo.jsonl.zst" "$work/bravo-before.zst" && { echo "update kept bravo's old trace"; fail=1; }
-leftovers=$(find "$work/golden" -name '*.part')
+leftovers=$(find "$work/golden" -name '*.part' -o -name '.*')
 [[ -z "$leftovers" ]] || { echo "update left $leftovers"; fail=1; }
 rm "$work/suite/delta.toml"
 check "after the update" 0 "$work/suite" --golden "$work/golden"
@@ -107,9 +142,26 @@ line "a missing golden trace" "charlie: failed: no golden trace $work/golden/cha
 line "a missing golden trace" "2 scenarios: 1 same, 0 differ, 1 failed"
 
 # A golden trace that cannot be read fails the check, and an update replaces it.
+cp "$work/golden/alpha.jsonl.zst" "$work/suite-golden-alpha.zst"
 printf 'not a trace\n' >"$work/golden/alpha.jsonl.zst"
 check "an unreadable golden trace" 1 "$work/suite/alpha.toml" --golden "$work/golden"
 grep -qE "^alpha: failed: $work/golden/alpha.jsonl.zst:1: " "$work/out" || { echo "unreadable golden: $(cat "$work/out")"; fail=1; }
+# One nested 100,000 deep, or cut at its end, fails likewise; the check leaves nothing behind.
+zstd -dcq "$work/suite-golden-alpha.zst" >"$work/alpha.jsonl"
+deep=$(printf '%*s' 100000 '')
+{ head -n 1 "$work/alpha.jsonl"; printf '{"frame":0,"event":"native","args":%s%s}\n' "${deep// /[}" "${deep// /]}"; } |
+  zstd -q >"$work/golden/alpha.jsonl.zst"
+check "a golden trace nested 100,000 deep" 1 "$work/suite/alpha.toml" --golden "$work/golden"
+line "a golden trace nested 100,000 deep" "alpha: failed: $work/golden/alpha.jsonl.zst:2: not a trace event: nested deeper than the 16 levels a trace line may have (column 51)"
+head -n -1 "$work/alpha.jsonl" | zstd -q >"$work/golden/alpha.jsonl.zst"
+check "a cut golden trace" 1 "$work/suite/alpha.toml" --golden "$work/golden"
+grep -qE "^alpha: failed: $work/golden/alpha.jsonl.zst:[0-9]+: the trace is cut: it ends inside its last frame, 39$" "$work/out" ||
+  { echo "a cut golden trace: $(cat "$work/out")"; fail=1; }
+[[ -z "$(ls -A "$TMPDIR")" ]] || { echo "left in the temporary folder: $(ls -A "$TMPDIR")"; fail=1; }
+rm "$work/golden/alpha.jsonl.zst" && ln -s alpha.jsonl.zst "$work/golden/alpha.jsonl.zst"
+check "a looping golden trace" 1 "$work/suite/alpha.toml" --golden "$work/golden"
+line "a looping golden trace" "alpha: failed: $work/golden/alpha.jsonl.zst: Too many levels of symbolic links"
+[[ -z "$(ls -A "$TMPDIR")" ]] || { echo "left in the temporary folder: $(ls -A "$TMPDIR")"; fail=1; }
 check "an unreadable golden trace updated" 0 "$work/suite/alpha.toml" --golden "$work/golden" --update
 line "an unreadable golden trace updated" "alpha: new; golden trace written"
 

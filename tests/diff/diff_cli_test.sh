@@ -84,17 +84,17 @@ expect "all ranges as JSON" 1 "$low" "$two" --all --json
 [[ $(cat "$work/out") == '{"more":false,"ranges":[{"from":450,"to":2399}]}' ]] ||
   { echo "all ranges as JSON: $(cat "$work/out")"; fail=1; }
 
-head -n 20000 "$one" >"$work/cut.jsonl"
-last_frame=$(sed -n '20000s/^{"frame":\([0-9]*\),.*/\1/p' "$one")
-expect "a trace cut short" 1 "$one" "$work/cut.jsonl"
-has "a trace cut short" "B ends at line 20000, frame $last_frame; A goes on at line 20001: frame"
-
 # Trouble: exit status 2 and one line naming file, place and reason.
 sed '5s/.*/{"frame":0,"event":"native","na/' "$one" >"$work/broken.jsonl"
 sed '1s/"version":"1.0"/"version":"2.0"/' "$one" >"$work/newer.jsonl"
+head -n 20000 "$one" >"$work/cut.jsonl"
+deep=$(printf '%*s' 30000 '')
+sed "2s/}\$/,\"x\":${deep// /[}${deep// /]}}/" "$one" >"$work/deep.jsonl"
 cases=(
   "missing trace|$work/none.jsonl: cannot read the trace|$one $work/none.jsonl"
   "a line that is no event|$work/broken.jsonl:5: not a trace event|$one $work/broken.jsonl"
+  "a line nested 30,000 deep|$work/deep.jsonl:2: not a trace event: nested deeper than the 16 levels|$one $work/deep.jsonl"
+  "a trace cut short|$work/cut.jsonl:20000: the trace is cut: it ends in frame|$one $work/cut.jsonl"
   "a newer format|$work/newer.jsonl:1: trace format 2.0 is newer|$work/newer.jsonl $one"
   "an unknown native|--only: no native is named DRAW_RECTANGLE|$one $one --only DRAW_RECTANGLE"
   "one trace only|B is required|$one"

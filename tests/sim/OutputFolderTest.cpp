@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "sim/run/EarlierOutput.h"
 #include "sim/run/OutputFolder.h"
 #include "tests/support/TestFolder.h"
 
@@ -36,9 +37,11 @@ class OutputFolderTest : public ::testing::Test {
   }
 };
 
+// An entry "NAME" is a file, "NAME/" a folder, "NAME@" a symbolic link to a
+// file or a folder outside.
 struct ContentsCase {
   const char* name;
-  std::vector<const char*> files;
+  std::vector<const char*> entries;
   const char* stranger;  // empty when the folder holds only run output
 };
 
@@ -46,29 +49,64 @@ class RunOutputContents : public ::testing::TestWithParam<ContentsCase> {};
 
 TEST_P(RunOutputContents, AreTold) {
   halvenor_test::TestFolder folder("halvenor-contents");
-  for (const char* file : GetParam().files) {
-    fs::create_directories((folder.path() / file).parent_path());
-    std::ofstream(folder.path() / file) << "x";
+  const fs::path dir = folder.path() / "out";
+  const fs::path outsideFile = folder.path() / "victim";
+  const fs::path outsideFolder = folder.path() / "victims";
+  fs::create_directories(dir);
+  fs::create_directories(outsideFolder);
+  std::ofstream(outsideFile) << "x";
+  for (std::string entry : GetParam().entries) {
+    const char kind = entry.back();
+    if (kind == '/' || kind == '@') {
+      entry.pop_back();
+    }
+    const fs::path path = dir / entry;
+    fs::create_directories(path.parent_path());
+    if (kind == '/') {
+      fs::create_directories(path);
+    } else if (kind == '@') {
+      fs::create_symlink(
+          entry.ends_with(".png") || entry.ends_with(".jsonl") ? outsideFile : outsideFolder, path);
+    } else {
+      std::ofstream(path) << "x";
+    }
   }
-  fs::create_directories(folder.path());
-  std::string stranger;
-  EXPECT_EQ(sim::OutputFolder::HoldsOnlyRunOutput(folder.path(), stranger),
-            std::string(GetParam().stranger).empty());
-  EXPECT_EQ(stranger, GetParam().stranger);
+  EXPECT_EQ(sim::StrangerInOutput(dir).value_or(""), GetParam().stranger);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     OutputFolder, RunOutputContents,
-    ::testing::Values(ContentsCase{"Empty", {}, ""},
-                      ContentsCase{"AWholeRun",
-                                   {"trace.jsonl", "sheet.png", "timeline.png", "frames/00000.png"},
-                                   ""},
-                      ContentsCase{"TheOldWritersPart", {"trace.jsonl.part"}, ""},
-                      ContentsCase{"FramesAsAFile", {"frames"}, ""},
-                      ContentsCase{"ANoteOfTheUsers", {"trace.jsonl", "notes.txt"}, "notes.txt"},
-                      ContentsCase{"SomethingElseInFrames",
-                                   {"frames/00000.png", "frames/list.txt"},
-                                   "frames/list.txt"}),
+    ::testing::Values(
+        ContentsCase{"Empty", {}, ""},
+        ContentsCase{"AWholeRun",
+                     {"trace.jsonl", "sheet.png", "timeline.png", "frames/00000.png",
+                      "replay/scenario.toml", "replay/plugin.so", "replay/run.json"},
+                     ""},
+        ContentsCase{"ACompressedRunOfManyFrames", {"trace.jsonl.zst", "frames/1234567.png"}, ""},
+        ContentsCase{"TheOldWritersParts", {"trace.jsonl.part", "trace.jsonl.zst.part"}, ""},
+        ContentsCase{"ANoteOfTheUsers", {"trace.jsonl", "notes.txt"}, "notes.txt"},
+        ContentsCase{"ANoteBesideTheTrace", {"trace.notes.txt"}, "trace.notes.txt"},
+        ContentsCase{
+            "SomethingElseInFrames", {"frames/00000.png", "frames/list.txt"}, "frames/list.txt"},
+        ContentsCase{"APngNamedByNoFrame", {"frames/album.png"}, "frames/album.png"},
+        ContentsCase{"APngOfTooFewDigits", {"frames/0001.png"}, "frames/0001.png"},
+        ContentsCase{"AFolderInFrames",
+                     {"frames/album.png/", "frames/album.png/a.png"},
+                     "frames/album.png (a folder)"},
+        ContentsCase{"AFolderOfAPictureName", {"frames/00030.png/"}, "frames/00030.png (a folder)"},
+        ContentsCase{"FramesAsAFile", {"frames"}, "frames (a file)"},
+        ContentsCase{"ReplayAsAFile", {"replay"}, "replay (a file)"},
+        ContentsCase{
+            "AThesisInTheKit", {"replay/run.json", "replay/thesis.txt"}, "replay/thesis.txt"},
+        ContentsCase{
+            "ASheetThatIsAFolder", {"sheet.png/", "sheet.png/holiday.jpg"}, "sheet.png (a folder)"},
+        ContentsCase{"ATimelineThatIsAFolder", {"timeline.png/"}, "timeline.png (a folder)"},
+        ContentsCase{"ATraceThatIsAFolder", {"trace.jsonl/"}, "trace.jsonl (a folder)"},
+        ContentsCase{"ALinkAtTheTrace", {"trace.jsonl@"}, "trace.jsonl (a symbolic link)"},
+        ContentsCase{
+            "ALinkAtAPicture", {"frames/00000.png@"}, "frames/00000.png (a symbolic link)"},
+        ContentsCase{"FramesAsALink", {"frames@"}, "frames (a symbolic link)"},
+        ContentsCase{"ReplayAsALink", {"replay@"}, "replay (a symbolic link)"}),
     [](const ::testing::TestParamInfo<ContentsCase>& param) {
       return std::string(param.param.name);
     });
@@ -82,6 +120,20 @@ TEST_F(OutputFolderTest, ACommitReplacesTheEarlierOutputWhole) {
     Write(output.Building() / "trace.jsonl", "this run");
     EXPECT_EQ(Read(dir / "trace.jsonl"), "earlier") << "in place before the commit";
     output.Commit();
+  }
+  EXPECT_EQ(Read(dir / "trace.jsonl"), "this run");
+  EXPECT_FALSE(fs::exists(dir / "frames"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(parent), {}), 1) << "only DIR is left";
+}
+
+// Only the flush to disk is left out: the output still takes DIR's place whole.
+TEST_F(OutputFolderTest, AnUnflushedCommitReplacesTheEarlierOutputAlike) {
+  Write(dir / "trace.jsonl", "earlier");
+  Write(dir / "frames" / "00030.png", "earlier");
+  {
+    sim::OutputFolder output(dir);
+    Write(output.Building() / "trace.jsonl", "this run");
+    output.Commit(sim::Durability::Unflushed);
   }
   EXPECT_EQ(Read(dir / "trace.jsonl"), "this run");
   EXPECT_FALSE(fs::exists(dir / "frames"));

@@ -1,4 +1,5 @@
 // The trace's encoding of each event, and the trace file that appears only when whole.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -416,6 +417,24 @@ TEST_F(TraceFileTest, ARunThatFailsLeavesNoTraceNotEvenAnOldOne) {
   }
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_FALSE(std::filesystem::exists(sim::TraceFile::TemporaryPath(path)));
+}
+
+// A link planted at the temporary's name is neither followed nor replaced.
+TEST_F(TraceFileTest, NeverWritesThroughAPlantedTemporary) {
+  const std::filesystem::path victim = dir / "victim";
+  std::ofstream(victim) << "precious";
+  std::filesystem::create_symlink(victim, sim::TraceFile::TemporaryPath(path));
+  try {
+    sim::TraceFile trace(path);
+    trace.WriteLine("{}");
+    trace.Commit();
+    ADD_FAILURE() << "a trace written through a planted link";
+  } catch (const std::runtime_error& error) {
+    EXPECT_THAT(error.what(), ::testing::HasSubstr("File exists"));
+  }
+  std::ifstream in(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+  EXPECT_TRUE(std::filesystem::is_symlink(sim::TraceFile::TemporaryPath(path)));
 }
 
 TEST_F(TraceFileTest, AnUnwritableFolderIsNamed) {

@@ -173,6 +173,33 @@ TEST_P(TraceReaderTest, RefusesAStartThatIsNoLineOrFrameStart) {
   EXPECT_THAT(ErrorOf(path, {size + 1, 2}), HasSubstr("is past the end of the trace"));
 }
 
+// Cut where a line or a zstd frame ends, a trace reads on as if whole up to
+// the cut: its header's frame count shows the cut.
+TEST_P(TraceReaderTest, ATraceCutWhereALineOrAZstdFrameEndsIsRefusedAsCut) {
+  const std::string bytes = Slurp(path);
+  const std::string expected =
+      ": the trace is cut: it ends in frame 99, its header's last frame is 4999";
+  if (GetParam()) {
+    Spit(path, bytes.substr(0, ZstdFrameOffsets(bytes).at(2)));
+    EXPECT_THAT(ErrorOf(path),
+                ::testing::MatchesRegex(path.string() +
+                                        ":[0-9]+: the trace is cut: it ends in frame [0-9]+, "
+                                        "its header's last frame is 4999"));
+  } else {
+    // Frame 99 ends on line 901, the header and nine lines a frame before it.
+    std::size_t end = 0;
+    for (std::size_t line = 0; line < 901; ++line) {
+      end = bytes.find('\n', end) + 1;
+    }
+    Spit(path, bytes.substr(0, end));
+    EXPECT_EQ(ErrorOf(path), path.string() + ":901" + expected);
+    Spit(path, bytes.substr(0, end - written[900].size() - 1));
+    EXPECT_EQ(ErrorOf(path), path.string() + ":900" + expected);
+  }
+  Spit(path, written.front() + "\n");
+  EXPECT_EQ(ErrorOf(path), path.string() + ":1: the trace is cut: it ends after its header");
+}
+
 // A plain trace whose lines past 4 GiB follow a hole: the file is sparse, so
 // it costs no disk, and a reader started there never reads the hole.
 TEST(TraceReaderPastFourGiB, StartsAndReadsThere) {

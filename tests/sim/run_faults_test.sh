@@ -132,36 +132,35 @@ if ! "$sim" run "$work/good.toml" --out "$out" --plugin "$plugin" --no-pictures 
 fi
 [[ -z $(leftovers) ]] || { echo "the run after SIGKILL left $(leftovers)"; fail=1; }
 
-# A folder that holds what no run writes is refused, not replaced.
-earlier
-echo "mine" >"$out/notes.txt"
-fingerprint "$out" >"$work/before"
-"$sim" run "$work/good.toml" --out "$out" --plugin "$plugin" >"$work/stdout" 2>"$work/stderr" </dev/null
-expect_failure "a folder with a stranger" 2 "the output folder $out holds notes.txt, which no run writes" $?
+# What no run writes, in DIR or in its folders, by name or by kind, is refused
+# and left alone, a link never followed: one line names what was found.
+# name | made in DIR over an earlier run's output | how the message names it
+strangers=(
+  "a note|echo mine >notes.txt|notes.txt"
+  "a note named like a trace|echo mine >trace.notes.txt|trace.notes.txt"
+  "a thesis in the kit|echo mine >replay/thesis.txt|replay/thesis.txt"
+  "a folder named sheet.png|rm sheet.png && mkdir sheet.png && echo mine >sheet.png/a.jpg|sheet.png (a folder)"
+  "a folder named timeline.png|rm timeline.png && mkdir timeline.png && echo mine >timeline.png/a|timeline.png (a folder)"
+  "an album in frames|mkdir frames/album.png && echo mine >frames/album.png/1.png|frames/album.png (a folder)"
+  "a file named frames|rm -r frames && echo mine >frames|frames (a file)"
+  "a link at the old writer's trace|ln -s ../victim trace.jsonl.part|trace.jsonl.part (a symbolic link)"
+  "a link at a picture|rm frames/00000.png && ln -s ../victim frames/00000.png|frames/00000.png (a symbolic link)"
+)
+for case in "${strangers[@]}"; do
+  IFS='|' read -r name make named <<<"$case"
+  earlier
+  echo precious >"$work/victim"
+  (cd "$out" && eval "$make")
+  fingerprint "$out" >"$work/before"
+  "$sim" run "$work/good.toml" --out "$out" --plugin "$plugin" --picture-every 10 >"$work/stdout" 2>"$work/stderr" </dev/null
+  expect_failure "$name" 2 "the output folder $out holds $named, which no run writes" $?
+  [[ $(cat "$work/victim") == precious ]] || { echo "$name: a planted link was written through"; fail=1; }
+done
 
-# Symlinks planted at the names the old writer used and at a picture: the run
-# replaces the links and never writes through them.
-earlier
-echo "precious" >"$work/victim"
-ln -s "$work/victim" "$out/trace.jsonl.part"
-rm "$out/frames/00000.png"
-ln -s "$work/victim" "$out/frames/00000.png"
-if ! "$sim" run "$work/good.toml" --out "$out" --plugin "$plugin" --picture-every 10 >/dev/null 2>"$work/stderr"; then
-  echo "the run over planted links failed: $(cat "$work/stderr")"; fail=1
-fi
-[[ $(cat "$work/victim") == precious ]] || { echo "a planted link was written through"; fail=1; }
-[[ -L $out/trace.jsonl.part || -L $out/frames/00000.png ]] && { echo "a planted link is still there"; fail=1; }
-
-# A run leaves nothing of the one before: not its pictures, not a frames file.
+# A run leaves nothing of the one before: not its pictures.
 earlier
 "$sim" run "$work/good.toml" --out "$out" --plugin "$plugin" --no-pictures >/dev/null
 [[ $(ls -A "$out" | tr '\n' ' ') == "replay trace.jsonl " ]] || { echo "a --no-pictures run left: $(ls -A "$out" | tr '\n' ' ')"; fail=1; }
-rm -rf "$out/trace.jsonl"
-touch "$out/frames"
-if ! "$sim" run "$work/good.toml" --out "$out" --plugin "$plugin" --picture-every 10 >/dev/null 2>"$work/stderr"; then
-  echo "a run over a frames file failed: $(cat "$work/stderr")"; fail=1
-fi
-[[ -f $out/frames/00010.png ]] || { echo "a run over a frames file wrote no frames"; fail=1; }
 
 # A bare plug-in name is a file in the current folder, never one the library path finds.
 (cd "$work" && LD_LIBRARY_PATH=$(dirname "$plugin") "$sim" run good.toml --out "$out" \

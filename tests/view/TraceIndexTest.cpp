@@ -190,7 +190,7 @@ TEST_F(TraceIndex, RefusesWhatIsNoTraceNamingFileLineAndReason) {
       {"no frame number", {R"({"event":"frame","frame":"1"})"}, trace + ":2: not a trace event"},
       {"a negative frame", {R"({"frame":-1,"event":"frame"})"}, trace + ":2: not a trace event"},
       {"a header later on", {Frame(0), header}, trace + ":3: a header after the first line"},
-      {"no frame at all", {}, trace + ": the trace holds no frame"},
+      {"no frame at all", {}, trace + ":1: the trace is cut: it ends after its header"},
       {"a rectangle without its place",
        {Native(0, "DRAW_RECT")},
        trace + ":2: DRAW_RECT without its eight arguments"},

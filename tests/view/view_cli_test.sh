@@ -17,6 +17,18 @@ cp -r "$work/good" "$work/headless" && echo 'garbage' >"$work/headless/trace.jso
 cp -r "$work/good" "$work/garbled" && echo 'garbage' >>"$work/garbled/trace.jsonl"
 cp -r "$work/good" "$work/no-kit" && rm -r "$work/no-kit/replay"
 mkdir "$work/empty"
+# Lines that view used to serve and then fail on, and a trace cut at a line's end.
+spoil() {
+  cp -r "$work/good" "$work/$1"
+  sed -i "2s/$2/$3/" "$work/$1/trace.jsonl"
+}
+spoil nan '"result":0}' '"result":NaN}'
+spoil overlong '"name":"GET_PLAYER_ID"' '"name":"GET_PLAYER\xc0\xafID"'
+spoil nul '"name":"GET_PLAYER_ID"' '"name":"GET_PLAYER\x00ID"'
+spoil after '}$' '}\x00\x00'
+deep=$(printf '%*s' 30000 '')
+spoil deep '}$' ",\"x\":${deep// /[}${deep// /]}}"
+cp -r "$work/good" "$work/cut" && head -n -1 "$work/good/trace.jsonl" >"$work/cut/trace.jsonl"
 
 # Starts a viewer in the background; sets viewer (its pid) and port once it prints its address.
 start_viewer() {
@@ -42,6 +54,12 @@ cases=(
   "a run without a trace|$work/no-trace/trace.jsonl: missing|view $work/no-trace"
   "a trace without its header|$work/headless/trace.jsonl:1: no trace header|view $work/headless"
   "a line that is no event|$work/garbled/trace.jsonl:$(($(wc -l <"$work/good/trace.jsonl") + 1)): not a trace event|view $work/garbled"
+  "NaN|$work/nan/trace.jsonl:2: not a trace event: not JSON: not a JSON value (column 102)|view $work/nan"
+  "overlong UTF-8|$work/overlong/trace.jsonl:2: not a trace event: not JSON: invalid UTF-8 in a string (column 47)|view $work/overlong"
+  "a NUL in a string|$work/nul/trace.jsonl:2: not a trace event: not JSON: a control byte in a string|view $work/nul"
+  "bytes after the JSON|$work/after/trace.jsonl:2: not a trace event: a byte after the line's JSON object (column 104)|view $work/after"
+  "a line nested 30,000 deep|$work/deep/trace.jsonl:2: not a trace event: nested deeper than the 16 levels|view $work/deep"
+  "a cut trace|$work/cut/trace.jsonl:$(($(wc -l <"$work/good/trace.jsonl") - 1)): the trace is cut: it ends inside its last frame, 2|view $work/cut"
   "a run without its kit|$work/no-kit/replay/run.json: cannot read|view $work/no-kit"
   "second run at fault|$work/none: no such run folder or trace file|view $work/good $work/none"
   "port out of range|--port: Value 70000 not in range|view $work/good --port 70000"
