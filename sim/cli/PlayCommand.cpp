@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "sim/cli/ExitStatus.h"
+#include "sim/cli/ListenOptions.h"
 #include "sim/loader/PluginLoader.h"
 #include "sim/play/LiveSession.h"
 #include "sim/play/PlayServer.h"
@@ -81,14 +82,7 @@ CLI::App* AddPlayCommand(CLI::App& app, PlayArguments& arguments) {
                    "once the session ends")
       ->type_name("DIR")
       ->capture_default_str();
-  play->add_option("--port", arguments.port, "port to listen on; 0 picks a free one")
-      ->type_name("N")
-      ->capture_default_str()
-      ->check(CLI::Range(0, 65535));
-  play->add_option("--host", arguments.host,
-                   "address to listen on; anything but loopback lets the network play")
-      ->type_name("ADDRESS")
-      ->capture_default_str();
+  AddListenOptions(*play, arguments.host, arguments.port, "lets the network play");
   play->add_option("--plugin", arguments.plugin,
                    "plug-in shared object to play (default: the built one)")
       ->type_name("PATH");

@@ -94,7 +94,9 @@ bool LiveSession::AwaitFrameTime(std::chrono::steady_clock::time_point& due) {
     if (state_.stopped && state_.framesPlayed > 0) {
       return false;
     }
-    if (stepAsked_ || (!state_.paused && std::chrono::steady_clock::now() >= due)) {
+    // Stopped before its first frame, a paused session plays that one at once.
+    if (stepAsked_ || state_.stopped ||
+        (!state_.paused && std::chrono::steady_clock::now() >= due)) {
       break;
     }
     if (state_.paused) {

@@ -13,6 +13,7 @@
 #include "sim/trace/WholeNumber.h"
 #include "sim/view/PageFiles.h"
 #include "sim/view/ServerRules.h"
+#include "sim/view/ServingLife.h"
 #include "sim/world/ScenarioKeys.h"
 
 namespace sim {
@@ -79,6 +80,7 @@ std::optional<float> Decimal(const std::string& text, double low, double high) {
 struct PlayServer::Impl {
   LiveSession& session;
   httplib::Server server;
+  view::ServingLife life;
   std::string host;
   int port = 0;
 
@@ -276,11 +278,11 @@ int PlayServer::Bind(const std::string& host, int port) {
 }
 
 void PlayServer::Serve() {
-  impl_->server.listen_after_bind();
+  impl_->life.Serve(impl_->server);
 }
 
 void PlayServer::Stop() {
-  impl_->server.stop();
+  impl_->life.Stop(impl_->server);
 }
 
 }  // namespace sim

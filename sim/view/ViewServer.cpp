@@ -15,6 +15,7 @@
 #include "sim/view/LaneSeries.h"
 #include "sim/view/PageFiles.h"
 #include "sim/view/ServerRules.h"
+#include "sim/view/ServingLife.h"
 
 namespace sim::view {
 
@@ -137,6 +138,7 @@ struct ViewServer::Impl {
   std::mutex lanesMutex;
   std::map<std::pair<std::size_t, std::string>, std::shared_ptr<const LaneSeries>> lanes;
   httplib::Server server;
+  ServingLife life;
   std::string host;
   int port = 0;
 
@@ -349,11 +351,11 @@ int ViewServer::Bind(const std::string& host, int port) {
 }
 
 void ViewServer::Serve() {
-  impl_->server.listen_after_bind();
+  impl_->life.Serve(impl_->server);
 }
 
 void ViewServer::Stop() {
-  impl_->server.stop();
+  impl_->life.Stop(impl_->server);
 }
 
 }  // namespace sim::view
