@@ -9,13 +9,18 @@ namespace {
 
 // Pictures are drawn until no page has asked for one this long.
 constexpr auto askedLately = std::chrono::seconds(2);
-// How long the drawing thread waits for a new frame before it looks again.
+// How long a drawing thread waits for a new frame before it looks again.
 constexpr auto frameWait = std::chrono::milliseconds(100);
+// Three pictures drawn at once keep up with 30 frames a second where one takes up to 100 ms.
+constexpr int drawingThreads = 3;
 
 }  // namespace
 
-LivePictures::LivePictures(const LiveSession& session)
-    : session_(session), drawing_([this] { DrawWhileAsked(); }) {}
+LivePictures::LivePictures(const LiveSession& session) : session_(session) {
+  for (int i = 0; i < drawingThreads; ++i) {
+    drawing_.emplace_back([this] { DrawWhileAsked(); });
+  }
+}
 
 LivePictures::~LivePictures() {
   {
@@ -23,7 +28,9 @@ LivePictures::~LivePictures() {
     stopping_ = true;
   }
   changed_.notify_all();
-  drawing_.join();
+  for (std::thread& thread : drawing_) {
+    thread.join();
+  }
 }
 
 std::shared_ptr<const LivePicture> LivePictures::After(std::optional<std::uint64_t> after,
@@ -44,23 +51,39 @@ bool LivePictures::AwaitAsking() {
   return !stopping_;
 }
 
+// A frame newer than any other thread has taken, taken; null when none has come meanwhile.
+std::shared_ptr<const LiveFrame> LivePictures::TakeNewFrame() {
+  std::optional<std::uint64_t> taken;
+  {
+    std::lock_guard lock(mutex_);
+    taken = taken_;
+  }
+  std::shared_ptr<const LiveFrame> frame = session_.FrameAfter(taken, frameWait);
+  std::lock_guard lock(mutex_);
+  if (!frame || (taken_ && frame->snapshot.frame <= *taken_)) {
+    return nullptr;
+  }
+  taken_ = frame->snapshot.frame;
+  return frame;
+}
+
 void LivePictures::DrawWhileAsked() {
-  std::optional<std::uint64_t> drawn;
   while (AwaitAsking()) {
-    std::shared_ptr<const LiveFrame> frame = session_.FrameAfter(drawn, frameWait);
-    if (!frame || (drawn && frame->snapshot.frame <= *drawn)) {
-      // A stopped session plays no more frames: look again a little later.
+    std::shared_ptr<const LiveFrame> frame = TakeNewFrame();
+    if (!frame) {
+      // Paused, stopped, or another thread took it: look again a little later.
       std::unique_lock lock(mutex_);
-      changed_.wait_for(lock, frameWait, [this] { return stopping_; });
+      changed_.wait_for(lock, frameWait / 10, [this] { return stopping_; });
       continue;
     }
     const std::vector<std::uint8_t> png = render::EncodePng(render::RenderFrame(frame->snapshot));
     auto picture = std::make_shared<LivePicture>(
         LivePicture{frame->snapshot.frame, std::string(png.begin(), png.end())});
-    drawn = picture->frame;
     {
       std::lock_guard lock(mutex_);
-      newest_ = std::move(picture);
+      if (!newest_ || newest_->frame < picture->frame) {
+        newest_ = std::move(picture);
+      }
     }
     changed_.notify_all();
   }

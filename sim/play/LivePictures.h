@@ -1,6 +1,8 @@
-// The live picture, drawn on a thread of its own from each new frame of the
-// session while pages are asking for pictures, so that a page's request is
-// answered with a picture already drawn and the next is drawn meanwhile.
+// The live picture, drawn from each new frame of the session while pages are
+// asking for pictures, on threads of its own: a page's request is answered
+// with a picture already drawn, and while one thread draws a frame the next
+// takes the frame after, so that pictures keep up with frames that come
+// faster than one picture is drawn.
 #pragma once
 
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sim/play/LiveSession.h"
 
@@ -36,14 +39,16 @@ class LivePictures {
  private:
   void DrawWhileAsked();
   bool AwaitAsking();
+  std::shared_ptr<const LiveFrame> TakeNewFrame();
 
   const LiveSession& session_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::chrono::steady_clock::time_point lastAsked_;
   std::shared_ptr<const LivePicture> newest_;
+  std::optional<std::uint64_t> taken_;  // the newest frame a thread has taken to draw
   bool stopping_ = false;
-  std::thread drawing_;
+  std::vector<std::thread> drawing_;
 };
 
 }  // namespace sim
