@@ -34,7 +34,12 @@ try {
       const live = document.getElementById('live');
       const frameNow = async () => (await (await fetch('/api/play/state')).json()).frame;
       let pictures = 0;
-      const count = new MutationObserver(() => { ++pictures; });
+      let size = {width: 0, height: 0};
+      // data-frame is set once a picture has loaded: its size is the picture's.
+      const count = new MutationObserver(() => {
+        ++pictures;
+        size = {width: live.naturalWidth, height: live.naturalHeight};
+      });
       count.observe(live, {attributes: true, attributeFilter: ['data-frame']});
       const firstFrame = await frameNow();
       const start = performance.now();
@@ -45,8 +50,7 @@ try {
       return {
         pictures_per_second: pictures / elapsed,
         frames_per_second: frames / elapsed,
-        width: live.naturalWidth,
-        height: live.naturalHeight,
+        ...size,
       };
     }, seconds);
   };
