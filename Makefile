@@ -41,22 +41,31 @@ demo: setup
 	@cmake --build --preset linux32 --target halvenor-sim halvenor $(parallel)
 	@./build/linux32/bin/halvenor-sim run scenarios/demo.toml --out out/demo
 
-# Rewrites the golden traces of the project's scenarios (tests/golden/), which
-# make test compares each run with: after a change of behaviour that is meant,
-# or of the trace's format.
+# Rewrites the golden traces of the project's scenarios (tests/golden/) and the
+# digests of their pictures (tests/golden/pictures/), which make test compares
+# each run with: after a change of behaviour or of the look that is meant, or of
+# the trace's format.
 golden: setup
 	@cmake --preset linux32 >/dev/null
 	@cmake --build --preset linux32 --target halvenor-sim halvenor $(parallel)
 	@./build/linux32/bin/halvenor-sim check scenarios/demo.toml tests/scenarios --golden tests/golden --update
+	@for scenario in scenarios/demo.toml tests/scenarios/*.toml; do \
+	  name=$$(basename $$scenario .toml); \
+	  tests/render/picture_digests_test.sh ./build/linux32/bin/halvenor-sim $$scenario \
+	    build/linux32/picture-digests/$$name tests/golden/pictures/$$name.sha256 --update; \
+	done
 
-# The shipped artefact: the Windows DLL and where it goes.
+# The shipped artefact: the Windows DLL and where it goes; beside it the
+# recorder build, which records a session in the game (docs/replay.md).
 dll: setup
 	@cmake --preset win32 >/dev/null
 	@cmake --build --preset win32 $(parallel)
 	@mkdir -p dist
 	@cp build/win32/bin/halvenor.dll dist/halvenor.dll
+	@cp build/win32/bin/halvenor-record.dll dist/halvenor-record.dll
 	@cp docs/install.txt dist/INSTALL.txt
 	@echo "dist/halvenor.dll built; dist/INSTALL.txt says where it goes"
+	@echo "dist/halvenor-record.dll built: docs/replay.md says how to record with it"
 
 # The fuzzers named in FUZZERS (host, scenario; default both), each for
 # FUZZ_SECONDS (default ten minutes); their figures go to docs/robustness.md.

@@ -2,15 +2,19 @@
 
 #include <valgrind/callgrind.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
 #include "bench/Answers.h"
 #include "bench/CallPath.h"
 #include "bench/DemoRun.h"
+#include "bench/DemoSnapshots.h"
 #include "bench/Frames.h"
 #include "bench/HandWrittenMarch.h"
 #include "bench/WaitingThread.h"
+#include "sim/render/FramePicture.h"
+#include "sim/render/PngFile.h"
 
 namespace {
 
@@ -101,6 +105,20 @@ void CountDemoRuns(bool trace, int repeats, std::ostream& out) {
   }
 }
 
+// The first `repeats` of the demo's pictures, each drawn and encoded as a PNG.
+// The first picture, outside the count, builds the tables a process builds once.
+void CountPictures(int repeats, std::ostream& out) {
+  const std::vector<sim::FrameSnapshot> snapshots = DemoPictureSnapshots();
+  sim::render::EncodePng(sim::render::RenderFrame(snapshots.front()));
+  const auto pictures = std::min<std::size_t>(static_cast<std::size_t>(repeats), snapshots.size());
+  CALLGRIND_TOGGLE_COLLECT;
+  for (std::size_t i = 0; i < pictures; ++i) {
+    sim::render::EncodePng(sim::render::RenderFrame(snapshots[i]));
+  }
+  CALLGRIND_TOGGLE_COLLECT;
+  out << "pictures " << pictures << "\n";
+}
+
 using Workload = std::function<void(int, std::ostream&)>;
 
 // clang-format off
@@ -127,6 +145,7 @@ const std::map<std::string_view, Workload>& Workloads() {
     {"march/by_hand", CountMarches},
     {"trace/demo_on", [](int n, std::ostream& out) { CountDemoRuns(true, n, out); }},
     {"trace/demo_off", [](int n, std::ostream& out) { CountDemoRuns(false, n, out); }},
+    {"render/picture", CountPictures},
   };
   return workloads;
 }

@@ -12,14 +12,15 @@
 
 namespace fs = std::filesystem;
 
-DemoRun::DemoRun(bool trace)
+DemoRun::DemoRun(bool trace, bool pictures)
     : scenario_(sim::LoadScenario(fs::path(HALVENOR_SOURCE_DIR) / "scenarios/demo.toml")) {
   settings_.plugin = sim::BuiltPluginPath();
-  settings_.outDir = fs::temp_directory_path() / ("halvenor-bench-" + std::to_string(::getpid()) +
-                                                  (trace ? "-trace" : "-no-trace"));
+  settings_.outDir = fs::temp_directory_path() /
+                     ("halvenor-bench-" + std::to_string(::getpid()) +
+                      (trace ? "-trace" : "-no-trace") + (pictures ? "-pictures" : ""));
   settings_.frames = scenario_.frames;
   settings_.trace = trace;
-  settings_.pictures = false;
+  settings_.pictures = pictures;
 }
 
 DemoRun::~DemoRun() {
@@ -28,11 +29,11 @@ DemoRun::~DemoRun() {
 }
 
 void DemoRun::Run() {
-  sim::RunScenario(scenario_, settings_, [](std::uint64_t) {});
+  pictures_ = sim::RunScenario(scenario_, settings_, [](std::uint64_t) {}).framePictures;
 }
 
 std::uint64_t DemoRun::TraceLines() const {
-  std::ifstream trace(settings_.outDir / "trace.jsonl", std::ios::binary);
+  std::ifstream trace(TracePath(), std::ios::binary);
   return static_cast<std::uint64_t>(
       std::count(std::istreambuf_iterator<char>(trace), std::istreambuf_iterator<char>(), '\n'));
 }

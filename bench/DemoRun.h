@@ -1,5 +1,5 @@
-// The demo scenario run as `halvenor-sim run` runs it, without pictures, with
-// the trace on or off, into a folder of the process's own.
+// The demo scenario run as `halvenor-sim run` runs it, with the trace and the
+// pictures on or off, into a folder of the process's own.
 #pragma once
 
 #include <cstdint>
@@ -10,17 +10,21 @@
 
 class DemoRun {
  public:
-  explicit DemoRun(bool trace);
+  explicit DemoRun(bool trace, bool pictures = false);
   ~DemoRun();
   DemoRun(const DemoRun&) = delete;
   DemoRun& operator=(const DemoRun&) = delete;
 
   void Run();
   std::uint64_t Frames() const { return scenario_.frames; }
+  std::filesystem::path TracePath() const { return settings_.outDir / "trace.jsonl"; }
   // Lines of the trace the last run wrote.
   std::uint64_t TraceLines() const;
+  // Frame pictures the last run wrote, besides its sheet and timeline.
+  std::uint64_t Pictures() const { return pictures_; }
 
  private:
   sim::Scenario scenario_;
   sim::RunSettings settings_;
+  std::uint64_t pictures_ = 0;
 };

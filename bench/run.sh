@@ -35,6 +35,7 @@ count wait/host 1000
 count march/by_hand 100
 count trace/demo_on 1
 count trace/demo_off 1
+count render/picture 8
 
 "$bin/halvenor-bench-report" "$results" docs/performance.md
 echo "docs/performance.md written from $results"

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "host/Platform.h"
+#if defined(HALVENOR_RECORDER)
+#include "recorder/Recorder.h"
+#endif
 
 inline constexpr int rightMouseButtonKey = 0x02;
 inline constexpr int tabKey = 0x09;
@@ -11,7 +14,11 @@ inline constexpr int f4Key = 0x73;
 
 // Down while the high-order bit is set; the toggle bit is never looked at.
 inline bool IsKeyDown(int virtualKey) {
-  return GetKeyState(virtualKey) < 0;
+  short state = GetKeyState(virtualKey);
+#if defined(HALVENOR_RECORDER)
+  RecordKeyRead(virtualKey, state);
+#endif
+  return state < 0;
 }
 
 // Reports a press on the first frame the key is seen down, and again only after

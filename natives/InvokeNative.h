@@ -4,6 +4,9 @@
 #include "host/ScriptHook.h"
 #include "natives/Encoding.h"
 #include "natives/NativeContext.h"
+#if defined(HALVENOR_RECORDER)
+#include "recorder/RecordCall.h"
+#endif
 
 // The host may record vector results to copy back; entries go from the highest
 // index down. A count above what the record holds is cut to the record's four.
@@ -27,10 +30,17 @@ Result InvokeNative(unsigned int hash, Args... args) {
   context.vectorFixupCount = 0;
   [[maybe_unused]] uint32_t slot = 0;
   ((context.argSlots[slot++] = EncodeSlot(args)), ...);
+#if defined(HALVENOR_RECORDER)
+  uint32_t asFilled[sizeof...(Args) + 1];
+  __builtin_memcpy(asFilled, context.argSlots, sizeof...(Args) * sizeof(uint32_t));
+#endif
   NativeInvoke::SpeedyInvoke(&context, hash);
   if (context.vectorFixupCount != 0) {
     CopyBackVectors(context);
   }
+#if defined(HALVENOR_RECORDER)
+  RecordCall<Result, Args...>(hash, asFilled, context.argSlots[0]);
+#endif
   if constexpr (!__is_same(Result, void)) {
     return DecodeResult<Result>(context.argSlots[0]);
   }

@@ -51,8 +51,9 @@ BenchmarkFigure FigureOf(const json& entry) {
                              entry.value("error_message", std::string("failed")));
   }
   BenchmarkFigure figure;
-  figure.nanoseconds = entry.at("real_time").get<double>() *
-                       NanosecondsPer(entry.at("time_unit").get<std::string>());
+  const double unit = NanosecondsPer(entry.at("time_unit").get<std::string>());
+  figure.nanoseconds = entry.at("real_time").get<double>() * unit;
+  figure.cpuNanoseconds = entry.at("cpu_time").get<double>() * unit;
   for (const auto& [key, value] : entry.items()) {
     if (value.is_number() && OwnKeys().count(key) == 0) {
       figure.counters[key] = value.get<double>();

@@ -8,6 +8,7 @@
 struct BenchmarkFigure {
   double nanoseconds = 0;  // real time per iteration
   std::map<std::string, double> counters;
+  double cpuNanoseconds = 0;  // the benchmark's thread's CPU time per iteration
 };
 
 struct BenchmarkResults {

@@ -14,7 +14,7 @@ CountedRun ReadCountedRun(const std::filesystem::path& path) {
     std::istringstream fields(line);
     std::string key;
     fields >> key;
-    if (key == "calls" || key == "frames" || key == "runs") {
+    if (key == "calls" || key == "frames" || key == "runs" || key == "pictures") {
       fields >> run.repeats;
     } else if (key == "lines") {
       fields >> run.lines;
@@ -27,7 +27,7 @@ CountedRun ReadCountedRun(const std::filesystem::path& path) {
     }
   }
   if (run.repeats <= 0) {
-    throw std::runtime_error(path.string() + " names no calls, frames or runs");
+    throw std::runtime_error(path.string() + " names no calls, frames, runs or pictures");
   }
   return run;
 }

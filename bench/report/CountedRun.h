@@ -11,7 +11,7 @@ struct CountedRecord {
 };
 
 struct CountedRun {
-  long long repeats = 0;               // calls, frames or runs inside the collected span
+  long long repeats = 0;               // calls, frames, runs or pictures inside the collected span
   long long lines = 0;                 // trace lines the runs wrote
   std::string check;                   // "ok", or what made the checked frame differ
   std::vector<CountedRecord> records;  // the checked frame's records

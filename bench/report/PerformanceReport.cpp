@@ -22,6 +22,10 @@ constexpr double traceLineInstructionsLimit = 1500;
 constexpr double overlayOnHostInstructionsLimit = 5000;
 constexpr double frameBudgetLimit = 1.2;
 constexpr double fiberSpeedupFloor = 10;
+constexpr double pictureCpuMsLimit = 10;
+constexpr double pictureCpuMsGoal = 5;
+constexpr double demoWithPicturesCpuMsLimit = 1000;
+constexpr double pngSizeRatioLimit = 1.5;
 
 struct Native {
   std::string_view name;
@@ -371,6 +375,67 @@ void WriteSimulator(const MeasuredRun& measured, std::ostream& out, std::ostream
           << " |\n";
 }
 
+double CpuMs(const BenchmarkFigure& figure) {
+  return figure.cpuNanoseconds / 1e6;
+}
+
+void WritePictures(const MeasuredRun& measured, std::ostream& out, std::ostream& targets) {
+  const BenchmarkFigure& draw = measured.timings.Of("render/draw");
+  const BenchmarkFigure& floor = measured.timings.Of("render/canvas_floor");
+  const BenchmarkFigure& png = measured.timings.Of("render/png");
+  const BenchmarkFigure& earlier = measured.timings.Of("render/png_earlier");
+  const BenchmarkFigure& picture = measured.timings.Of("render/picture");
+  const CountedWorkload& counted = Counted(measured, "render/picture");
+  const double instructions =
+      static_cast<double>(counted.profile.total) / static_cast<double>(counted.run.repeats);
+  const double pngBytes = png.counters.at("png_bytes");
+  const double earlierBytes = earlier.counters.at("png_bytes");
+  const double sizeRatio = pngBytes / earlierBytes;
+  out << "## Pictures\n\n"
+         "Each figure is per 1280x720 picture of the demo's frames (every 30th, as a run "
+         "writes them), CPU time of one thread. *Drawn* is the frame drawn; *floor* a canvas "
+         "filled with one colour and read out as bytes, the least any picture costs; *PNG* the "
+         "drawn picture encoded, and *earlier PNG* the same pictures through the encoder "
+         "used before (stb's, \"sub\" filter, level 4); *picture* is drawn and encoded, "
+         "as a run writes it, whose instructions callgrind counts over the first "
+      << counted.run.repeats
+      << " pictures.\n\n"
+         "| drawn ms | floor ms | PNG ms | PNG bytes | earlier PNG ms | earlier PNG bytes | "
+         "picture ms | picture instr |\n|---:|---:|---:|---:|---:|---:|---:|---:|\n"
+      << "| " << Fixed(CpuMs(draw), 2) << " | " << Fixed(CpuMs(floor), 2) << " | "
+      << Fixed(CpuMs(png), 2) << " | " << Fixed(pngBytes, 0) << " | " << Fixed(CpuMs(earlier), 2)
+      << " | " << Fixed(earlierBytes, 0) << " | " << Fixed(CpuMs(picture), 2) << " | "
+      << Fixed(instructions, 0) << " |\n\n";
+
+  const BenchmarkFigure& demo = measured.timings.Of("render/demo_pictures_paired/real_time");
+  const double withWall = demo.counters.at("with_pictures_wall_ms");
+  const double withCpu = demo.counters.at("with_pictures_cpu_ms");
+  const double withoutWall = demo.counters.at("without_pictures_wall_ms");
+  const double withoutCpu = demo.counters.at("without_pictures_cpu_ms");
+  const double pictures = demo.counters.at("pictures");
+  out << "### The demo's run with its pictures\n\n"
+         "The whole of `scenarios/demo.toml` as `make demo` runs it (trace on), with its "
+      << Fixed(pictures, 0)
+      << " pictures, sheet and timeline and without them, in turns in one benchmark; CPU "
+         "time is every thread's.\n\n"
+         "| run | wall ms | CPU ms |\n|---|---:|---:|\n"
+      << "| with pictures | " << Fixed(withWall, 1) << " | " << Fixed(withCpu, 1) << " |\n"
+      << "| without pictures | " << Fixed(withoutWall, 1) << " | " << Fixed(withoutCpu, 1)
+      << " |\n\n";
+
+  const double pictureMs = CpuMs(picture);
+  targets << "| CPU per 1280x720 picture, drawn and encoded, at most "
+          << Fixed(pictureCpuMsLimit, 0) << " ms (goal " << Fixed(pictureCpuMsGoal, 0) << " ms) | "
+          << Fixed(pictureMs, 2) << " ms, " << Verdict(pictureMs <= pictureCpuMsLimit)
+          << (pictureMs <= pictureCpuMsGoal ? ", goal met" : ", goal missed") << " |\n"
+          << "| the demo's run with its pictures at most " << Fixed(demoWithPicturesCpuMsLimit, 0)
+          << " ms of CPU | " << Fixed(withCpu, 0) << " ms, "
+          << Verdict(withCpu <= demoWithPicturesCpuMsLimit) << " |\n"
+          << "| PNG bytes per picture at most " << Fixed(pngSizeRatioLimit, 1)
+          << " × the earlier encoder's | " << Fixed(sizeRatio, 3) << " ×, "
+          << Verdict(sizeRatio <= pngSizeRatioLimit) << " |\n";
+}
+
 }  // namespace
 
 std::string WritePerformanceTables(const MeasuredRun& measured) {
@@ -387,6 +452,7 @@ std::string WritePerformanceTables(const MeasuredRun& measured) {
   WriteFrames(measured, out, targets);
   WriteWait(measured, out, targets);
   WriteSimulator(measured, out, targets);
+  WritePictures(measured, out, targets);
   out << "## Targets\n\n| target | measured |\n|---|---|\n" << targets.str() << "\n";
   return out.str();
 }

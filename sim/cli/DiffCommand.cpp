@@ -23,12 +23,7 @@ bool IsNativeName(const std::string& name) {
 }
 
 void PrintLines(const Divergence& divergence, const TraceNames& names) {
-  if (!divergence.a.ended) {
-    std::printf("  %s: %s\n", names.a.c_str(), divergence.a.text.c_str());
-  }
-  if (!divergence.b.ended) {
-    std::printf("  %s: %s\n", names.b.c_str(), divergence.b.text.c_str());
-  }
+  std::fputs(QuoteDivergentLines(divergence, names).c_str(), stdout);
 }
 
 void PrintDiff(const TraceDiff& diff) {

@@ -51,6 +51,16 @@ std::string DescribeDivergence(const Divergence& divergence, const TraceNames& n
          names.b + " " + Line(b);
 }
 
+std::string QuoteDivergentLines(const Divergence& divergence, const TraceNames& names) {
+  std::string lines;
+  for (const auto& [side, name] : {std::pair{&divergence.a, &names.a}, {&divergence.b, &names.b}}) {
+    if (!side->ended && !side->text.empty()) {
+      lines += "  " + *name + ": " + side->text + "\n";
+    }
+  }
+  return lines;
+}
+
 std::string DescribeFollowingRequest(const TraceDiff& diff, const TraceNames& names) {
   if (!diff.first || diff.first->Ended() || diff.first->side != Side::Answer) {
     return "";

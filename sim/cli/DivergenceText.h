@@ -18,6 +18,10 @@ struct TraceNames {
 // line 13: frame 2, event 0, GET_PLAYER_ID".
 std::string DescribeDivergence(const Divergence& divergence, const TraceNames& names);
 
+// Each side's line as written, indented and named: "  A: {...}\n  B: {...}\n";
+// nothing for a side that ended.
+std::string QuoteDivergentLines(const Divergence& divergence, const TraceNames& names);
+
 // What the plug-in did after a different answer: "then request: ...", "then B
 // ends at ...", or that its requests agree to the end. Empty when the first
 // divergence is not an answer.

@@ -3,6 +3,7 @@
 #include "sim/cli/CheckCommand.h"
 #include "sim/cli/DiffCommand.h"
 #include "sim/cli/PlayCommand.h"
+#include "sim/cli/ReplayCommand.h"
 #include "sim/cli/ViewCommand.h"
 
 namespace sim {
@@ -16,6 +17,8 @@ struct TraceCommands {
   CLI::App* view = nullptr;
   PlayArguments playArguments;
   CLI::App* play = nullptr;
+  ReplayArguments replayArguments;
+  CLI::App* replay = nullptr;
 };
 
 std::shared_ptr<TraceCommands> AddTraceCommands(CLI::App& app) {
@@ -24,6 +27,7 @@ std::shared_ptr<TraceCommands> AddTraceCommands(CLI::App& app) {
   commands->check = AddCheckCommand(app, commands->checkArguments);
   commands->view = AddViewCommand(app, commands->viewArguments);
   commands->play = AddPlayCommand(app, commands->playArguments);
+  commands->replay = AddReplayCommand(app, commands->replayArguments);
   return commands;
 }
 
@@ -39,6 +43,9 @@ std::optional<int> RunChosenTraceCommand(const TraceCommands& commands) {
   }
   if (commands.play->parsed()) {
     return RunPlay(commands.playArguments);
+  }
+  if (commands.replay->parsed()) {
+    return RunReplay(commands.replayArguments);
   }
   return std::nullopt;
 }

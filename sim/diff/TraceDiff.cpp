@@ -64,6 +64,12 @@ class EventStream {
   // Every event is compared, so that each line of one trace meets the same line of the other.
   bool ComparesAll() const { return only_.empty(); }
 
+  bool Recording() const { return reader_.Header().Recording(); }
+
+  // Beside a recording made in the game, which knows nothing of the world's
+  // state: the header and the frame lines are not compared.
+  void LeaveOutWorldState() { worldStateLeftOut_ = true; }
+
  private:
   // A line as the writer writes it is read in place; any other by the JSON
   // library, which names what is wrong with it.
@@ -72,13 +78,17 @@ class EventStream {
       if (plain->kind && (*plain->kind == "header" || plain->frame)) {
         const bool native = *plain->kind == "native";
         event.frame = *plain->kind == "header" ? std::nullopt : plain->frame;
-        event.compared = Compared(native ? plain->name : std::nullopt);
+        event.compared = !LeftOut(*plain->kind) && Compared(native ? plain->name : std::nullopt);
         return;
       }
     }
     EventFacts facts = Facts(event.text);
     event.frame = facts.frame;
-    event.compared = Compared(facts.name);
+    event.compared = !LeftOut(facts.kind) && Compared(facts.name);
+  }
+
+  bool LeftOut(std::string_view kind) const {
+    return worldStateLeftOut_ && (kind == "frame" || kind == "header");
   }
 
   EventFacts Facts(std::string_view text) const {
@@ -111,6 +121,7 @@ class EventStream {
   std::uint64_t lastLine_ = 0;
   std::optional<std::uint64_t> frame_;
   std::uint64_t indexInFrame_ = 0;
+  bool worldStateLeftOut_ = false;
 };
 
 // The line has been checked as JSON already.
@@ -132,11 +143,36 @@ DivergentEvent At(TraceEvent& event, std::optional<json> value) {
   return at;
 }
 
+// A recording reads an out-argument's value from the plug-in's variable after
+// the call, and so has one where the host left the variable unwritten: there
+// the trace's {"out": null} takes the recorded value.
+void TakeRecordedOuts(json& traced, const json& recorded) {
+  auto args = traced.find("args");
+  auto recordedArgs = recorded.find("args");
+  if (args == traced.end() || recordedArgs == recorded.end() || !args->is_array() ||
+      !recordedArgs->is_array() || args->size() != recordedArgs->size()) {
+    return;
+  }
+  for (std::size_t at = 0; at < args->size(); ++at) {
+    json& arg = (*args)[at];
+    const json& recordedArg = (*recordedArgs)[at];
+    if (arg.is_object() && arg.size() == 1 && arg.contains("out") && arg["out"].is_null() &&
+        recordedArg.is_object() && recordedArg.contains("out")) {
+      arg = recordedArg;
+    }
+  }
+}
+
 class Comparison {
  public:
   Comparison(const std::filesystem::path& a, const std::filesystem::path& b,
              const DiffOptions& options)
-      : a_(a, options.only), b_(b, options.only), contextSize_(options.context) {}
+      : a_(a, options.only), b_(b, options.only), contextSize_(options.context) {
+    if (a_.Recording() || b_.Recording()) {
+      a_.LeaveOutWorldState();
+      b_.LeaveOutWorldState();
+    }
+  }
 
   // The next pair of events that differ (in requests only if asked), or
   // where one trace ends before the other; none when both end together.
@@ -157,6 +193,10 @@ class Comparison {
       }
       Build(eventA_);
       Build(eventB_);
+      if (a_.Recording() != b_.Recording()) {
+        a_.Recording() ? TakeRecordedOuts(eventB_.event, eventA_.event)
+                       : TakeRecordedOuts(eventA_.event, eventB_.event);
+      }
       std::optional<FieldDifference> field =
           requestsOnly ? FirstRequestDifference(eventA_.event, eventB_.event)
                        : FirstDifference(eventA_.event, eventB_.event);

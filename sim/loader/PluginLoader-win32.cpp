@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sim/loader/PluginLoader.h"
+#include "sim/run/SystemMessage-win32.h"
 #include "sim/scripthook/Host.h"
 #include "sim/scripthook/KeyReads-win32.h"
 #include "sim/scripthook/StandInHost-win32.h"
@@ -22,17 +23,13 @@ std::filesystem::path ProgramFolder() {
   return std::filesystem::path(path).parent_path();
 }
 
-std::string LastError() {
-  return "error " + std::to_string(GetLastError());
-}
-
 // The stand-in must know its host before the plug-in's static initialisation
 // constructs a thread; the plug-in's import then binds to this loaded copy.
 void ConnectStandIn() {
   std::filesystem::path path = ProgramFolder() / "ScriptHook.dll";
   HMODULE scriptHook = LoadLibraryW(path.c_str());
   if (scriptHook == nullptr) {
-    throw std::runtime_error("cannot load " + path.string() + ": " + LastError());
+    throw std::runtime_error("cannot load " + path.string() + ": " + SystemMessage(GetLastError()));
   }
   auto connect = reinterpret_cast<ConnectHostFunction>(
       reinterpret_cast<void*>(GetProcAddress(scriptHook, HALVENOR_CONNECT_HOST)));
@@ -52,7 +49,8 @@ LoadedPlugin::LoadedPlugin(const std::filesystem::path& path) {
   // A name without a folder is a file here, not a library for the loader to search for.
   HMODULE plugin = LoadLibraryW(std::filesystem::absolute(path).c_str());
   if (plugin == nullptr) {
-    throw std::runtime_error("cannot load plug-in " + path.string() + ": " + LastError());
+    throw std::runtime_error("cannot load plug-in " + path.string() + ": " +
+                             SystemMessage(GetLastError()));
   }
   library_ = plugin;
   RecordKeyReads(plugin);

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "sim/loader/PluginLoader.h"
-#include "sim/run/RunGuard.h"
+#include "sim/run/HostSession.h"
 #include "sim/scripthook/Host.h"
 #include "sim/trace/TraceLines.h"
 #include "sim/world/ScenarioKeys.h"
@@ -35,12 +35,6 @@ std::string_view KeyName(int code) {
   return scenarioKeys[KeyIndex(code)].name;
 }
 
-// Leaves the host without handlers, hooks or events of the session, however it ends.
-struct HostSession {
-  HostSession() { Host::Instance().Reset(); }
-  ~HostSession() { Host::Instance().Reset(); }
-};
-
 }  // namespace
 
 LiveSession::LiveSession(Scenario start, std::filesystem::path plugin)
@@ -60,7 +54,7 @@ void LiveSession::Play() {
   host.onEvent = [&frame](const Event& event) { frame->calls.push_back(TraceLine(event)); };
   std::optional<LoadedPlugin> loaded;
   {
-    guard::InPlugin loading(guard::Phase::Load, 0);
+    InPlugin loading(guard::Phase::Load, 0);
     loaded.emplace(plugin_);
   }
   auto due = std::chrono::steady_clock::now();
@@ -71,7 +65,7 @@ void LiveSession::Play() {
       host.SetKeyDown(key.code, world.KeyDown(key.code));
     }
     {
-      guard::InPlugin running(guard::Phase::Frame, host.Frame());
+      InPlugin running(guard::Phase::Frame, host.Frame());
       host.RunFrame();
     }
     frame->snapshot = world.EndFrame();
@@ -80,7 +74,7 @@ void LiveSession::Play() {
   }
   host.recording = false;
   {
-    guard::InPlugin unloading(guard::Phase::Unload, host.Frame());
+    InPlugin unloading(guard::Phase::Unload, host.Frame());
     loaded->Unload();
   }
   scenario_.frames = State().framesPlayed;

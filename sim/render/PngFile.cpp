@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "sim/files/WriteError.h"
+
 namespace sim::render {
 
 namespace {
@@ -129,8 +131,7 @@ void WritePng(const std::filesystem::path& file, const Canvas& canvas) {
   out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   out.close();
   if (!out) {
-    throw std::runtime_error("cannot write " + file.string() + ": " +
-                             std::strerror(errno != 0 ? errno : EIO));
+    throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(WriteError()));
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "sim/run/OutputFolder.h"
+#include "sim/run/SystemMessage-win32.h"
 
 namespace sim::output_platform {
 
@@ -23,8 +24,8 @@ Claim::~Claim() = default;
 namespace {
 
 [[noreturn]] void Fail(const std::string& what, const fs::path& path) {
-  throw std::runtime_error("cannot " + what + " " + path.string() + ": error " +
-                           std::to_string(GetLastError()));
+  throw std::runtime_error("cannot " + what + " " + path.string() + ": " +
+                           SystemMessage(GetLastError()));
 }
 
 Claim Held() {

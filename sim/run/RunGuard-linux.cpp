@@ -166,4 +166,8 @@ bool ErrorIsTerminal() {
   return isatty(STDERR_FILENO) != 0;
 }
 
+void EndProcess(int status) {
+  _exit(status);
+}
+
 }  // namespace sim::guard::platform

@@ -193,7 +193,7 @@ void EndRunNow(const char* what, int status) {
   AddLastNative(line);
   line.Add("\n");
   platform::WriteError(line.text, line.length);
-  std::_Exit(status);
+  platform::EndProcess(status);
 }
 
 void EndForInterrupt(const char* what, int status) {

@@ -32,15 +32,6 @@ enum class Phase : std::uint8_t { Host, Load, Frame, Unload };
 // What a report names, noted as the run goes.
 void EnterPlugin(Phase phase, std::uint64_t frame);
 void LeavePlugin();
-
-// The plug-in's code runs while one lives: a fault names the phase, and the
-// watchdog times it.
-struct InPlugin {
-  InPlugin(Phase phase, std::uint64_t frame) { EnterPlugin(phase, frame); }
-  ~InPlugin() { LeavePlugin(); }
-  InPlugin(const InPlugin&) = delete;
-  InPlugin& operator=(const InPlugin&) = delete;
-};
 // native null for a hash the host does not know.
 void NoteNative(const NativeInfo* native, std::uint32_t hash);
 

@@ -31,6 +31,8 @@ void InstallHandlers();
 void RemoveFolderNow(const char* path);
 void WriteError(const char* text, std::size_t length);
 bool ErrorIsTerminal();
+// Ends the process with status at once: no exit handlers, no library's detach code.
+[[noreturn]] void EndProcess(int status);
 
 }  // namespace platform
 

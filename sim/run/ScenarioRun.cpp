@@ -8,6 +8,7 @@
 
 #include "sim/loader/PluginLoader.h"
 #include "sim/render/Pictures.h"
+#include "sim/run/HostSession.h"
 #include "sim/run/OutputFolder.h"
 #include "sim/run/ReplayKit.h"
 #include "sim/run/RunGuard.h"
@@ -21,12 +22,6 @@
 namespace sim {
 
 namespace {
-
-// Leaves the host without handlers, hooks or events of the run, however it ends.
-struct HostSession {
-  HostSession() { Host::Instance().Reset(); }
-  ~HostSession() { Host::Instance().Reset(); }
-};
 
 // Calls by the native's place in the catalogue while the run goes, by name in
 // the summary at its end.
@@ -135,7 +130,7 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
   // Declared after the trace: unloading may still run the plug-in and record.
   std::optional<LoadedPlugin> plugin;
   {
-    guard::InPlugin loading(guard::Phase::Load, 0);
+    InPlugin loading(guard::Phase::Load, 0);
     plugin.emplace(settings.plugin);
   }
   output.emplace(settings.outDir);
@@ -162,7 +157,7 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
       host.SetKeyDown(key.code, world.KeyDown(key.code));
     }
     {
-      guard::InPlugin running(guard::Phase::Frame, host.Frame());
+      InPlugin running(guard::Phase::Frame, host.Frame());
       host.RunFrame();
     }
     FrameSnapshot snapshot = world.EndFrame();
@@ -175,7 +170,7 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
   // What the plug-in does while it is told to end is not part of the run.
   host.recording = false;
   {
-    guard::InPlugin unloading(guard::Phase::Unload, host.Frame());
+    InPlugin unloading(guard::Phase::Unload, host.Frame());
     plugin->Unload();
   }
   if (pictures) {

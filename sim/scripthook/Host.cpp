@@ -39,6 +39,7 @@ void Host::Reset() {
   keyStates_.fill(0);
   events.clear();
   onEvent = nullptr;
+  keyAnswer = nullptr;
   recording = true;
   lifecycle_ = {};
   frame_ = 0;
@@ -126,7 +127,9 @@ void Host::Refuse(NativeEvent* call, std::string error) {
 }
 
 std::int16_t Host::KeyState(int code) {
-  std::int16_t state = (code >= 0 && code < 256) ? keyStates_[code] : 0;
+  std::int16_t state = keyAnswer                   ? keyAnswer(code)
+                       : (code >= 0 && code < 256) ? keyStates_[code]
+                                                   : 0;
   Record(KeyEvent{frame_, code, state});
   return state;
 }

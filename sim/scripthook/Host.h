@@ -73,6 +73,9 @@ class Host {
   // Called with each event instead of storing it, when set (and recording is
   // on). A native call's event is the host's own, reused by the next call.
   std::function<void(const Event&)> onEvent;
+  // Answers GetKeyState in place of the key states, when set: a replay
+  // answers from its recording.
+  std::function<std::int16_t(int code)> keyAnswer;
 
   const ThreadLifecycle& Lifecycle() const { return lifecycle_; }
 

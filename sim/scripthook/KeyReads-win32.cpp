@@ -54,7 +54,7 @@ IMAGE_THUNK_DATA32* FindImport(HMODULE module, const char* library, const char* 
 void RecordKeyReads(HMODULE module) {
   IMAGE_THUNK_DATA32* slot = FindImport(module, "USER32.dll", "GetKeyState");
   if (slot == nullptr) {
-    throw std::runtime_error("the plug-in imports no GetKeyState from user32");
+    return;
   }
   DWORD protection = 0;
   if (!VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &protection)) {

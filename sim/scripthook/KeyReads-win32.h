@@ -7,8 +7,8 @@
 namespace sim {
 
 // Points the module's import of user32's GetKeyState at a recorder that calls
-// the real one and records what it answered. Throws std::runtime_error when the
-// module imports no GetKeyState from user32.
+// the real one and records what it answered; a module that imports none reads
+// no keys. Throws std::runtime_error when the import cannot be rewritten.
 void RecordKeyReads(HMODULE module);
 
 }  // namespace sim

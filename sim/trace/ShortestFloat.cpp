@@ -1,10 +1,5 @@
 #include "sim/trace/ShortestFloat.h"
 
-#include <array>
-#include <bit>
-#include <cstdint>
-#include <cstring>
-
 #include "sim/trace/DecimalDigits.h"
 
 namespace sim {
@@ -24,7 +19,7 @@ constexpr int exponentBias = 127 + mantissaBits;
 // 10^k scaled into [2^63, 2^64) and rounded up: floor(10^k * 2^(63 - floor(log2 10^k))) + 1,
 // from k = leastPower on.
 constexpr int leastPower = -31;
-constexpr std::array<std::uint64_t, 77> scaledPowersOf10 = {
+constexpr uint64_t scaledPowersOf10[77] = {
     0x81ceb32c4b43fcf5u, 0xa2425ff75e14fc32u, 0xcad2f7f5359a3b3fu, 0xfd87b5f28300ca0eu,
     0x9e74d1b791e07e49u, 0xc612062576589ddbu, 0xf79687aed3eec552u, 0x9abe14cd44753b53u,
     0xc16d9a0095928a28u, 0xf1c90080baf72cb2u, 0x971da05074da7befu, 0xbce5086492111aebu,
@@ -59,20 +54,20 @@ constexpr int FloorLog2Pow10(int e) {
 }
 
 // The bits 64 to 95 of g * cp, their lowest bit set when any bit below is.
-std::uint32_t RoundToOdd(std::uint64_t g, std::uint32_t cp) {
-  std::uint64_t low = std::uint64_t{cp} * static_cast<std::uint32_t>(g);
-  std::uint64_t upper = (low >> 32) + std::uint64_t{cp} * static_cast<std::uint32_t>(g >> 32);
-  auto high = static_cast<std::uint32_t>(upper >> 32);
-  return high | (static_cast<std::uint32_t>(upper) > 1 ? 1u : 0u);
+uint32_t RoundToOdd(uint64_t g, uint32_t cp) {
+  uint64_t low = uint64_t{cp} * static_cast<uint32_t>(g);
+  uint64_t upper = (low >> 32) + uint64_t{cp} * static_cast<uint32_t>(g >> 32);
+  auto high = static_cast<uint32_t>(upper >> 32);
+  return high | (static_cast<uint32_t>(upper) > 1 ? 1u : 0u);
 }
 
 // value = digits * 10^exponent, digits without trailing zeros.
 struct Decimal {
-  std::uint32_t digits;
+  uint32_t digits;
   int exponent;
 };
 
-Decimal WithoutTrailingZeros(std::uint32_t digits, int exponent) {
+Decimal WithoutTrailingZeros(uint32_t digits, int exponent) {
   while (digits % 10 == 0) {
     digits /= 10;
     ++exponent;
@@ -81,8 +76,8 @@ Decimal WithoutTrailingZeros(std::uint32_t digits, int exponent) {
 }
 
 // For a finite, non-zero float of these mantissa and exponent bits.
-Decimal ShortestDecimal(std::uint32_t mantissa, std::uint32_t biasedExponent) {
-  std::uint32_t c = mantissa;
+Decimal ShortestDecimal(uint32_t mantissa, uint32_t biasedExponent) {
+  uint32_t c = mantissa;
   int q = 1 - exponentBias;
   if (biasedExponent != 0) {
     c |= 1u << mantissaBits;
@@ -96,16 +91,16 @@ Decimal ShortestDecimal(std::uint32_t mantissa, std::uint32_t biasedExponent) {
   bool closerBelow = mantissa == 0 && biasedExponent > 1;
   int k = closerBelow ? FloorLog10ThreeQuartersPow2(q) : FloorLog10Pow2(q);
   int h = q + FloorLog2Pow10(-k) + 1;
-  std::uint64_t g = scaledPowersOf10[-k - leastPower];
-  std::uint32_t vbl = RoundToOdd(g, (4 * c - 2 + (closerBelow ? 1 : 0)) << h);
-  std::uint32_t vb = RoundToOdd(g, (4 * c) << h);
-  std::uint32_t vbr = RoundToOdd(g, (4 * c + 2) << h);
+  uint64_t g = scaledPowersOf10[-k - leastPower];
+  uint32_t vbl = RoundToOdd(g, (4 * c - 2 + (closerBelow ? 1 : 0)) << h);
+  uint32_t vb = RoundToOdd(g, (4 * c) << h);
+  uint32_t vbr = RoundToOdd(g, (4 * c + 2) << h);
   // Reading back rounds a tie to the even float: an even one's bounds are its own.
-  std::uint32_t lower = vbl + (even ? 0 : 1);
-  std::uint32_t upper = vbr - (even ? 0 : 1);
-  std::uint32_t s = vb / 4;
+  uint32_t lower = vbl + (even ? 0 : 1);
+  uint32_t upper = vbr - (even ? 0 : 1);
+  uint32_t s = vb / 4;
   if (s >= 10) {
-    std::uint32_t sp = s / 10;
+    uint32_t sp = s / 10;
     bool belowInside = lower <= 40 * sp;
     bool aboveInside = 40 * sp + 40 <= upper;
     if (belowInside != aboveInside) {
@@ -117,34 +112,34 @@ Decimal ShortestDecimal(std::uint32_t mantissa, std::uint32_t biasedExponent) {
   if (belowInside != aboveInside) {
     return WithoutTrailingZeros(s + (aboveInside ? 1 : 0), k);
   }
-  std::uint32_t mid = 4 * s + 2;
+  uint32_t mid = 4 * s + 2;
   bool up = vb > mid || (vb == mid && (s & 1) != 0);
   return WithoutTrailingZeros(s + (up ? 1 : 0), k);
 }
 
 // The exact value of a float that is a whole number below 2^64.
-std::uint64_t WholeValue(std::uint32_t mantissa, std::uint32_t biasedExponent) {
-  std::uint64_t c = (1u << mantissaBits) | mantissa;
+uint64_t WholeValue(uint32_t mantissa, uint32_t biasedExponent) {
+  uint64_t c = (1u << mantissaBits) | mantissa;
   int q = static_cast<int>(biasedExponent) - exponentBias;
   return q >= 0 ? c << q : c >> -q;
 }
 
 // d.ddde+XX: the digits written one place on, their first moved before the point.
-char* PutScientific(char* out, std::uint32_t digits, int count, int exponent) {
+char* PutScientific(char* out, uint32_t digits, int count, int exponent) {
   PutDigits(out + 1, digits, count);
   out[0] = out[1];
   out[1] = '.';
   out += count > 1 ? count + 1 : 1;
   *out++ = 'e';
   *out++ = exponent < 0 ? '-' : '+';
-  return PutTwoOrThreeDigits(out, static_cast<std::uint32_t>(exponent < 0 ? -exponent : exponent));
+  return PutTwoOrThreeDigits(out, static_cast<uint32_t>(exponent < 0 ? -exponent : exponent));
 }
 
 // Fixed with a fraction: the point among the digits, or "0.", zeros and the digits.
-char* PutFraction(char* out, std::uint32_t digits, int count, int pointAfter) {
+char* PutFraction(char* out, uint32_t digits, int count, int pointAfter) {
   if (pointAfter > 0) {
     int fractionDigits = count - pointAfter;
-    std::uint32_t scale = powersOf10[fractionDigits];
+    uint32_t scale = powersOf10[fractionDigits];
     PutDigits(out, digits / scale, pointAfter);
     out[pointAfter] = '.';
     PutDigits(out + pointAfter + 1, digits % scale, fractionDigits);
@@ -152,7 +147,7 @@ char* PutFraction(char* out, std::uint32_t digits, int count, int pointAfter) {
   }
   // Fixed is the shorter only down to 0.000d, so four zeros cover the most.
   static_assert(maxFloatChars >= 2 + 4 + decimalDigitsOf32);
-  std::memcpy(out, "0.0000", 6);
+  __builtin_memcpy(out, "0.0000", 6);
   out += 2 - pointAfter;
   PutDigits(out, digits, count);
   return out + count;
@@ -161,14 +156,14 @@ char* PutFraction(char* out, std::uint32_t digits, int count, int pointAfter) {
 }  // namespace
 
 char* PutShortestFloat(char* out, float value) {
-  auto bits = std::bit_cast<std::uint32_t>(value);
-  std::uint32_t mantissa = bits & ((1u << mantissaBits) - 1);
-  std::uint32_t biasedExponent = (bits >> mantissaBits) & 0xffu;
+  auto bits = __builtin_bit_cast(uint32_t, value);
+  uint32_t mantissa = bits & ((1u << mantissaBits) - 1);
+  uint32_t biasedExponent = (bits >> mantissaBits) & 0xffu;
   if ((bits >> 31) != 0) {
     *out++ = '-';
   }
   if (biasedExponent == 0xffu) {
-    std::memcpy(out, mantissa == 0 ? "inf" : "nan", 3);
+    __builtin_memcpy(out, mantissa == 0 ? "inf" : "nan", 3);
     return out + 3;
   }
   if (biasedExponent == 0 && mantissa == 0) {
@@ -190,11 +185,6 @@ char* PutShortestFloat(char* out, float value) {
     return PutUnsigned(out, WholeValue(mantissa, biasedExponent));
   }
   return PutFraction(out, decimal.digits, count, scientificExponent + 1);
-}
-
-std::string ShortestFloat(float value) {
-  char text[maxFloatChars];
-  return std::string(text, PutShortestFloat(text, value));
 }
 
 }  // namespace sim

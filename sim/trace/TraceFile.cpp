@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "sim/files/WriteError.h"
 #include "sim/trace/NewFile.h"
 
 namespace sim {
@@ -74,7 +75,7 @@ void TraceFile::WriteBuffered() {
   }
   lines_.Clear();
   if (!out_ && writeError_ == 0) {
-    writeError_ = errno != 0 ? errno : EIO;
+    writeError_ = WriteError();
   }
 }
 
@@ -93,7 +94,7 @@ void TraceFile::Commit() {
   Check();
   out_.close();
   if (!out_) {
-    writeError_ = errno != 0 ? errno : EIO;
+    writeError_ = WriteError();
     Check();
   }
   std::error_code error;

@@ -8,8 +8,6 @@ namespace sim {
 namespace {
 
 constexpr std::string_view formatName = "halvenor-trace";
-constexpr int formatMajor = 1;
-constexpr int formatMinor = 0;
 
 // The shortest decimal that reads back as the same double, as JSON writes numbers.
 std::string ShortestDouble(double value) {
@@ -52,17 +50,20 @@ std::string_view SimulatorVersion() {
 
 TraceHeader CurrentTraceHeader(std::uint64_t frames, double frameMs,
                                std::optional<FrameWindow> window) {
-  return TraceHeader{formatMajor, formatMinor, std::string(SimulatorVersion()),
-                     frames,      frameMs,     window};
+  return TraceHeader{traceFormatMajor, 0,     std::string(SimulatorVersion()), "", frames,
+                     frameMs,          window};
 }
 
 std::string TraceHeaderLine(const TraceHeader& header) {
   std::string line = R"({"event":"header","format":")" + std::string(formatName) +
                      R"(","version":")" + std::to_string(header.formatMajor) + "." +
-                     std::to_string(header.formatMinor) + R"(","simulator":)" +
-                     nlohmann::json(header.simulator).dump() +
-                     ",\"frames\":" + std::to_string(header.frames) +
-                     ",\"frame_ms\":" + ShortestDouble(header.frameMs);
+                     std::to_string(header.formatMinor) + "\",";
+  if (header.Recording()) {
+    return line + "\"recorder\":" + nlohmann::json(header.recorder).dump() + "}";
+  }
+  line += "\"simulator\":" + nlohmann::json(header.simulator).dump() +
+          ",\"frames\":" + std::to_string(header.frames.value_or(0)) +
+          ",\"frame_ms\":" + ShortestDouble(header.frameMs.value_or(0.0));
   if (header.window) {
     line += ",\"window\":{\"from\":" + std::to_string(header.window->from) +
             ",\"to\":" + std::to_string(header.window->to) + "}";
@@ -83,9 +84,16 @@ TraceHeader ParseTraceHeader(std::string_view text) {
   if (!ParseVersion(version, header.formatMajor, header.formatMinor)) {
     throw TraceHeaderError("the header's version \"" + version + "\" is not MAJOR.MINOR");
   }
-  if (header.formatMajor > formatMajor) {
+  if (header.formatMajor > traceFormatMajor) {
     throw TraceHeaderError("trace format " + version + " is newer than this halvenor-sim reads (" +
-                           std::to_string(formatMajor) + ".x)");
+                           std::to_string(traceFormatMajor) + ".x)");
+  }
+  if (line.contains("recorder")) {
+    header.recorder = Field<std::string>(line, "recorder");
+    if (header.recorder.empty()) {
+      throw TraceHeaderError("the header's \"recorder\" is empty");
+    }
+    return header;
   }
   header.simulator = Field<std::string>(line, "simulator");
   header.frames = Field<std::uint64_t>(line, "frames");

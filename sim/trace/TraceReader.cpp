@@ -62,6 +62,7 @@ struct TraceReader::Impl {
   // Of the line Next last gave: whether a whole trace may end with it.
   std::optional<std::uint64_t> lastFrame;
   bool lastIsFrameEvent = false;
+  bool mayBeCut = false;
 
   Impl(const std::filesystem::path& tracePath, bool compressed) : path(tracePath) {
     file.open(path, std::ios::binary);
@@ -202,9 +203,11 @@ struct TraceReader::Impl {
     for (;;) {
       if (chunkPos == chunkSize && !Fill()) {
         if (begun) {
-          return Give(line);
+          return mayBeCut ? Cut() : Give(line);
         }
-        CheckWhole();
+        if (!mayBeCut) {
+          CheckWhole();
+        }
         return std::nullopt;
       }
       if (!begun) {
@@ -235,6 +238,9 @@ struct TraceReader::Impl {
     }
     line.append(bytes, size);
   }
+
+  // A last line without its line end, as it is: every writer ends each line.
+  TraceReadLine Cut() { return TraceReadLine{line, nextLine++, false}; }
 
   TraceReadLine Give(std::string_view text) {
     const TraceLineCheck check = CheckTraceLine(text);
@@ -297,7 +303,11 @@ struct TraceReader::Impl {
     if (header.window) {
       return header.window->to;
     }
-    return header.frames == 0 ? std::nullopt : std::optional(header.frames - 1);
+    // A recording made in the game cannot know how many frames it holds.
+    if (!header.frames || *header.frames == 0) {
+      return std::nullopt;
+    }
+    return *header.frames - 1;
   }
 
   void ReadHeader() {
@@ -331,6 +341,10 @@ bool TraceReader::Compressed() const {
 
 std::optional<TraceReadLine> TraceReader::Next() {
   return impl_->Next();
+}
+
+void TraceReader::MayBeCut() {
+  impl_->mayBeCut = true;
 }
 
 std::optional<TracePosition> TraceReader::StartOfLastLine() const {

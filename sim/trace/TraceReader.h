@@ -26,6 +26,9 @@ struct TracePosition {
 struct TraceReadLine {
   std::string_view text;  // without its line end; valid up to the next Next()
   std::uint64_t number = 0;
+  // False for a last line without its line end, from a reader told that the
+  // trace MayBeCut: every writer ends each line, so the trace was cut there.
+  bool ended = true;
 };
 
 // "PATH:LINE: reason", or "PATH: reason" where no line is at fault.
@@ -46,6 +49,12 @@ class TraceReader {
 
   const TraceHeader& Header() const;
   bool Compressed() const;
+
+  // For a trace that may have been cut short, such as a recording of a game
+  // that was killed: a last line without its line end is given as it is, with
+  // ended false, and a trace that ends before its header's last frame is not
+  // refused, so that the reader of its events says where it ends.
+  void MayBeCut();
 
   // The next line, the header included; nothing at the end of the trace.
   // Throws TraceReadError naming the line on a read or decompression failure.

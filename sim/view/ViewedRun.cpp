@@ -24,7 +24,7 @@ void Index(ViewedRun& run) {
   // another's pictures.
   if (run.kit && reader.Header().frames != run.kit->frames) {
     throw std::runtime_error(
-        run.trace.string() + ": a run of " + std::to_string(reader.Header().frames) +
+        run.trace.string() + ": a run of " + std::to_string(reader.Header().frames.value_or(0)) +
         " frames, but its replay kit is of a run of " + std::to_string(run.kit->frames));
   }
   TracePosition readerStart;

@@ -112,7 +112,7 @@ constexpr const char* repeatedRun = R"({
      "real_time": 3.0, "cpu_time": 3.0, "time_unit": "us", "allocations": 0},
     {"name": "wait/fiber_median", "run_name": "wait/fiber", "run_type": "aggregate",
      "aggregate_name": "median", "iterations": 2,
-     "real_time": 2.0, "cpu_time": 2.0, "time_unit": "us", "allocations": 0},
+     "real_time": 2.0, "cpu_time": 1.5, "time_unit": "us", "allocations": 0},
     {"name": "wait/fiber_cv", "run_name": "wait/fiber", "run_type": "aggregate",
      "aggregate_name": "cv", "aggregate_unit": "percentage", "iterations": 2,
      "real_time": 0.5, "cpu_time": 0.5, "time_unit": "us", "allocations": -nan}
@@ -123,6 +123,7 @@ TEST(BenchmarkResultsTest, TakesTheMedianOfRepetitionsInNanoseconds) {
   FixtureFile file("timings.json", repeatedRun);
   BenchmarkResults results = ReadBenchmarkResults(file.path());
   EXPECT_DOUBLE_EQ(results.Of("wait/fiber").nanoseconds, 2000.0);
+  EXPECT_DOUBLE_EQ(results.Of("wait/fiber").cpuNanoseconds, 1500.0);
   EXPECT_DOUBLE_EQ(results.Of("wait/fiber").counters.at("allocations"), 0.0);
   EXPECT_EQ(results.cpus, 15);
   EXPECT_DOUBLE_EQ(results.loadAverage, 7.5);
@@ -173,6 +174,29 @@ class SmallRun {
     TraceRuns(1000000, 2400000, 1000);
     // 60 a step, of which the three records by hand are 21 + 17 + 12.
     Counted("march/by_hand", {{"/bin/libhalvenor_hand_march.so", 60}}).run.check = "ok";
+    // A picture drawn in 4 ms and encoded in 2, in 400 000 bytes where the
+    // earlier encoder took 300 000; the demo 900 ms of CPU with its pictures.
+    CpuTiming("render/draw", 4e6, {});
+    CpuTiming("render/canvas_floor", 1e6, {});
+    CpuTiming("render/png", 2e6, {{"png_bytes", 400000}});
+    CpuTiming("render/png_earlier", 20e6, {{"png_bytes", 300000}});
+    CpuTiming("render/picture", 6e6, {});
+    Counted("render/picture", {{"/bin/halvenor-bench", 5e7}});
+    DemoWithPictures(900);
+  }
+
+  void CpuTiming(const std::string& name, double cpuNanoseconds,
+                 std::map<std::string, double> counters) {
+    run_.timings.figures[name] = {cpuNanoseconds, std::move(counters), cpuNanoseconds};
+  }
+
+  void DemoWithPictures(double cpuMs) {
+    Timing("render/demo_pictures_paired/real_time", 0,
+           {{"with_pictures_wall_ms", 300},
+            {"with_pictures_cpu_ms", cpuMs},
+            {"without_pictures_wall_ms", 50},
+            {"without_pictures_cpu_ms", 60},
+            {"pictures", 80}});
   }
 
   void CallerCosts(const std::string& native, double wrapper, double byHand) {
@@ -361,6 +385,45 @@ TEST(PerformanceReportTest, JudgesTheHostsInstructionsInAnOverlayFrame) {
                    "| host instructions in an overlay_on frame at most 5000 | 5200, **missed** |"));
 }
 
+TEST(PerformanceReportTest, JudgesThePicturesAgainstTheirTargets) {
+  SmallRun small;
+  std::string tables = WritePerformanceTables(small.run());
+  EXPECT_TRUE(Says(tables, "| 4.00 | 1.00 | 2.00 | 400000 | 20.00 | 300000 | 6.00 | 50000000 |"))
+      << tables;
+  EXPECT_TRUE(Says(tables, "| with pictures | 300.0 | 900.0 |")) << tables;
+  struct Case {
+    double pictureMs;
+    double pngBytes;
+    double demoCpuMs;
+    std::vector<std::string> verdicts;
+  };
+  for (const Case& c : std::vector<Case>{
+           {6,
+            400000,
+            900,
+            {"at most 10 ms (goal 5 ms) | 6.00 ms, met, goal missed |",
+             "with its pictures at most 1000 ms of CPU | 900 ms, met |",
+             "the earlier encoder's | 1.333 ×, met |"}},
+           {4.5,
+            460000,
+            1000,
+            {"| 4.50 ms, met, goal met |", "| 1000 ms, met |", "| 1.533 ×, **missed** |"}},
+           {10.5,
+            300000,
+            1100,
+            {"| 10.50 ms, **missed**, goal missed |", "| 1100 ms, **missed** |",
+             "| 1.000 ×, met |"}},
+       }) {
+    small.CpuTiming("render/picture", c.pictureMs * 1e6, {});
+    small.CpuTiming("render/png", 2e6, {{"png_bytes", c.pngBytes}});
+    small.DemoWithPictures(c.demoCpuMs);
+    tables = WritePerformanceTables(small.run());
+    for (const std::string& verdict : c.verdicts) {
+      EXPECT_TRUE(Says(tables, verdict)) << verdict << "\n" << tables;
+    }
+  }
+}
+
 TEST(PerformanceReportTest, RefusesFiguresThatAreMissingOrOfTheWrongWork) {
   SmallRun wrongFrame;
   wrongFrame.run().counted["frame/worst_case"].run.check = "IS_AREA_OCCUPIED called 0 times";
@@ -389,6 +452,10 @@ TEST(PerformanceReportTest, RefusesFiguresThatAreMissingOrOfTheWrongWork) {
   SmallRun noSameRun;
   noSameRun.run().timings.figures.erase("simulator/demo_paired/real_time");
   EXPECT_THROW(WritePerformanceTables(noSameRun.run()), std::runtime_error);
+
+  SmallRun noEarlierEncoder;
+  noEarlierEncoder.run().timings.figures.erase("render/png_earlier");
+  EXPECT_THROW(WritePerformanceTables(noEarlierEncoder.run()), std::runtime_error);
 }
 
 }  // namespace

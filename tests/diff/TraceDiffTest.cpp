@@ -216,6 +216,47 @@ TEST(TraceDiff, FindsTheFirstDivergenceAndTheRequestItCauses) {
   }
 }
 
+// A recording made in the game of the same frames: the recorder's header, no
+// frame lines, and out-values read from the plug-in's variables.
+Lines AsRecording(Lines lines) {
+  lines.front() =
+      R"({"event":"header","format":"halvenor-trace","version":"1.1","recorder":"1.0.0"})";
+  std::erase_if(lines, [](const std::string& line) {
+    return line.find(R"("event":"frame")") != std::string::npos;
+  });
+  return lines;
+}
+
+struct RecordingCase {
+  const char* name;
+  Lines a, b;
+  const char* first;
+};
+
+TEST(TraceDiff, ARecordingIsComparedWithATraceButForTheWorldsState) {
+  const RecordingCase cases[] = {
+      {"the same frames", Base(), AsRecording(Base()), "none"},
+      {"the same frames, the recording first", AsRecording(Base()), Base(), "none"},
+      {"an out-argument the host left unwritten", With(Base(), 2, Health(0, "null")),
+       AsRecording(Base()), "none"},
+      {"an out-argument the host left unwritten, the recording first", AsRecording(Base()),
+       With(Base(), 2, Health(0, "null")), "none"},
+      {"another answer", Base(), AsRecording(With(Base(), 8, Health(1, "100"))),
+       "answer args[1].out | frame 1, event 0 | A line 8: 140 | B line 7: 100"},
+      {"another request", AsRecording(With(Base(), 9, HealthBar(1, "0.0335", "220"))), Base(),
+       "request args[0] | frame 1, event 1 | A line 8: 0.0335 | B line 9: 0.037666667"},
+      {"the recording cut short", Base(), FirstLines(AsRecording(Base()), 8),
+       "end | frame 1, event 2 | A line 10 | B ends at line 8, frame 1"},
+  };
+  halvenor_test::TestFolder folder("trace-diff");
+  for (const RecordingCase& c : cases) {
+    Write(folder.path() / "a.jsonl", c.a);
+    Write(folder.path() / "b.jsonl", c.b);
+    sim::TraceDiff diff = sim::DiffTraces(folder.path() / "a.jsonl", folder.path() / "b.jsonl", {});
+    EXPECT_EQ(Summary(diff.first), c.first) << c.name;
+  }
+}
+
 struct BrokenCase {
   const char* name;
   Lines b;

@@ -2,8 +2,11 @@
 // crashes or throws in DllMain, or its thread calls a native every frame and,
 // in frame 2, crashes, throws, never waits again or recurses until it overruns
 // its stack. A run must report each with
-// one line and a status of its own, and keep the earlier output.
+// one line and a status of its own, and keep the earlier output. The Windows
+// build (Microsoft ABI, no exceptions) has every fault but the two that throw.
+#if defined(__cpp_exceptions)
 #include <stdexcept>
+#endif
 
 #include "host/Platform.h"
 #include "host/ScriptHook.h"
@@ -20,6 +23,10 @@ enum class Fault {
   OverrunsStack
 };
 constexpr Fault fault = Fault::FAULT;
+#if !defined(__cpp_exceptions)
+static_assert(fault != Fault::ThrowAtLoad && fault != Fault::ThrowInFrame,
+              "a build without exceptions cannot throw");
+#endif
 constexpr int faultyFrame = 2;
 
 // Read at run time, so that the compiler cannot turn the write into a trap.
@@ -43,7 +50,10 @@ void GoWrong() {
       break;
     case Fault::ThrowAtLoad:
     case Fault::ThrowInFrame:
+#if defined(__cpp_exceptions)
       throw std::runtime_error("the plug-in gave up");
+#endif
+      break;
     case Fault::NeverWaits:
       while (spinning) {
       }

@@ -42,7 +42,8 @@ TEST(TraceLines, FloatsAreTheShortestTextThatReadsBack) {
       {3.4028235e38f, "3.4028235e+38"},
   };
   for (const FloatCase& c : cases) {
-    std::string text = sim::ShortestFloat(c.value);
+    char written[sim::maxFloatChars];
+    std::string text(written, sim::PutShortestFloat(written, c.value));
     EXPECT_EQ(text, c.text);
     float back = 0.0f;
     std::from_chars(text.data(), text.data() + text.size(), back);

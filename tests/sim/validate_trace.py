@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Validates whole traces: every line against docs/trace.schema.json, and the
 order the lines come in (the header first, each frame's events closed by its
-frame line, the frames the header names).
+frame line, the frames the header names; in a recording made in the game,
+each frame closed by the plug-in's wait).
 
 Usage: validate_trace.py SCHEMA TRACE...   (TRACE plain or .zst)
 Exit 0 when every trace is valid, 1 when one is not, 2 when one cannot be read.
@@ -50,7 +51,7 @@ class Order:
             return f"frame {frame} after frame {last} was closed"
         if self.open_frame is not None and frame != self.open_frame:
             return f"frame {frame} begins before frame {self.open_frame} has its frame line"
-        if event == "frame":
+        if event == self.closing():
             expected = self.first_frame() if last is None else last + 1
             if frame != expected:
                 return f"frame line of frame {frame} where frame {expected} was due"
@@ -63,6 +64,9 @@ class Order:
             self.open_frame = frame
         return None
 
+    def closing(self):
+        return "wait" if "recorder" in self.header else "frame"
+
     def first_frame(self):
         window = self.header.get("window")
         return window["from"] if window else 0
@@ -71,7 +75,9 @@ class Order:
         if self.header is None:
             return "no header"
         if self.open_frame is not None:
-            return f"frame {self.open_frame} has no frame line"
+            return f"frame {self.open_frame} has no {self.closing()} line"
+        if "recorder" in self.header:
+            return None
         window = self.header.get("window")
         first, last = (window["from"], window["to"]) if window else (0, self.header["frames"] - 1)
         if self.count != last - first + 1:
