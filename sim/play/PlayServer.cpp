@@ -79,10 +79,9 @@ std::optional<float> Decimal(const std::string& text, double low, double high) {
 
 struct PlayServer::Impl {
   LiveSession& session;
-  httplib::Server server;
+  view::ConnectionServer server;
   view::ServingLife life;
-  std::string host;
-  int port = 0;
+  std::optional<view::ListeningNames> names;
 
   std::mutex mutex;  // the player
   std::string playerToken;
@@ -95,8 +94,7 @@ struct PlayServer::Impl {
   using Response = httplib::Response;
 
   void Routes() {
-    view::KeepToServerRules(server, host, port);
-    server.set_payload_max_length(0);
+    view::KeepToServerRules(server, names);
     for (const view::PageFile& file : view::PlayPageFiles()) {
       server.Get(file.path == "/play.html" ? "/" : std::string(file.path),
                  [&file](const Request&, Response& response) {
@@ -272,9 +270,9 @@ PlayServer::PlayServer(LiveSession& session) : impl_(std::make_unique<Impl>(sess
 PlayServer::~PlayServer() = default;
 
 int PlayServer::Bind(const std::string& host, int port) {
-  impl_->host = host;
-  impl_->port = view::BindServer(impl_->server, host, port);
-  return impl_->port;
+  int bound = 0;
+  impl_->names.emplace(view::BindServer(impl_->server, host, port, bound));
+  return bound;
 }
 
 void PlayServer::Serve() {

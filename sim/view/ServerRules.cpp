@@ -10,12 +10,16 @@ namespace sim::view {
 
 namespace {
 
+// Far longer than any of the routes' paths, which their patterns match by
+// recursion, on a connection thread's stack.
+constexpr std::size_t maxPathBytes = 1024;
+
 // Only plain paths get as far as the routes: no escapes (so no encoded
 // slashes or dots), no "..", no empty segment, nothing but a path.
 bool PlainTarget(const std::string& target) {
   const std::string path = target.substr(0, target.find('?'));
-  if (path.empty() || path.front() != '/' || path.find("..") != std::string::npos ||
-      path.find("//") != std::string::npos) {
+  if (path.empty() || path.size() > maxPathBytes || path.front() != '/' ||
+      path.find("..") != std::string::npos || path.find("//") != std::string::npos) {
     return false;
   }
   for (char c : path) {
@@ -28,42 +32,24 @@ bool PlainTarget(const std::string& target) {
   return true;
 }
 
-// A request for this server by name: a page of another site that a name of
-// its own resolves to 127.0.0.1 gets nothing from a server on loopback.
-bool ForThisServer(const httplib::Request& request, const std::string& host, int port) {
-  if (host != "127.0.0.1" && host != "localhost" && host != "::1") {
-    return true;
-  }
-  const std::string asked = request.get_header_value("Host");
-  const std::string suffix = ":" + std::to_string(port);
-  return asked == "127.0.0.1" + suffix || asked == "localhost" + suffix ||
-         asked == "[::1]" + suffix;
-}
-
 }  // namespace
 
-int BindServer(httplib::Server& server, const std::string& host, int port) {
+void KeepToServerRules(ConnectionServer& server, const std::optional<ListeningNames>& names) {
   // httplib's own options add SO_REUSEPORT, with which a second server on the
   // same port would share its requests instead of being refused.
   server.set_socket_options([](socket_t socket) {
     int yes = 1;
     ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
-  errno = 0;
-  const int bound =
-      port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
-  if (bound < 0) {
-    const int error = errno;
-    throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port) +
-                             (error != 0 ? std::string(": ") + std::strerror(error) : ""));
-  }
-  return bound;
-}
-
-void KeepToServerRules(httplib::Server& server, const std::string& host, const int& port) {
   server.set_pre_routing_handler(
-      [&host, &port](const httplib::Request& request, httplib::Response& response) {
-        if (!PlainTarget(request.target) || !ForThisServer(request, host, port)) {
+      [&names](const httplib::Request& request, httplib::Response& response) {
+        if (HasBody(request)) {
+          Refuse(response, 413, "no route takes a body");
+          return httplib::Server::HandlerResponse::Handled;
+        }
+        // A page of another site whose name resolves to the listening address gets nothing.
+        if (!PlainTarget(request.target) || !names ||
+            !names->Accept(request.get_header_value("Host"))) {
           Refuse(response, 404, "not found");
           return httplib::Server::HandlerResponse::Handled;
         }
@@ -78,6 +64,17 @@ void KeepToServerRules(httplib::Server& server, const std::string& host, const i
       Refuse(response, response.status, response.status == 404 ? "not found" : "refused");
     }
   });
+}
+
+ListeningNames BindServer(ConnectionServer& server, const std::string& host, int port, int& bound) {
+  errno = 0;
+  bound = server.Bind(host, port);
+  if (bound < 0) {
+    const int error = errno;
+    throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port) +
+                             (error != 0 ? std::string(": ") + std::strerror(error) : ""));
+  }
+  return ListeningNames(host, server.BoundAddress());
 }
 
 void Refuse(httplib::Response& response, int status, const std::string& message) {

@@ -7,7 +7,7 @@ namespace sim::view {
 
 // Each side writes its own flag before it reads the other's, so at least one
 // of them sees the other: Serve does not begin, or Stop waits until it has.
-void ServingLife::Serve(httplib::Server& server) {
+void ServingLife::Serve(ConnectionServer& server) {
   started_ = true;
   if (!stopAsked_) {
     server.listen_after_bind();
@@ -15,7 +15,7 @@ void ServingLife::Serve(httplib::Server& server) {
   done_ = true;
 }
 
-void ServingLife::Stop(httplib::Server& server) {
+void ServingLife::Stop(ConnectionServer& server) {
   stopAsked_ = true;
   if (!started_) {
     return;
@@ -24,7 +24,7 @@ void ServingLife::Stop(httplib::Server& server) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   if (!done_) {
-    server.stop();
+    server.Stop();
   }
 }
 

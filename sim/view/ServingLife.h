@@ -3,17 +3,17 @@
 // asked for just before would be lost and the server would listen for ever.
 #pragma once
 
-#include <httplib.h>
-
 #include <atomic>
+
+#include "sim/view/ConnectionServer.h"
 
 namespace sim::view {
 
 class ServingLife {
  public:
   // Answers requests until Stop; returns at once if Stop came first.
-  void Serve(httplib::Server& server);
-  void Stop(httplib::Server& server);
+  void Serve(ConnectionServer& server);
+  void Stop(ConnectionServer& server);
 
  private:
   std::atomic<bool> started_{false};

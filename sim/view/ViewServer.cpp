@@ -2,8 +2,6 @@
 
 #include <httplib.h>
 
-#include <cerrno>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -11,8 +9,10 @@
 
 #include "sim/scripthook/NativeCatalogue.h"
 #include "sim/trace/WholeNumber.h"
+#include "sim/view/ConnectionServer.h"
 #include "sim/view/FramePictures.h"
 #include "sim/view/LaneSeries.h"
+#include "sim/view/ListeningNames.h"
 #include "sim/view/PageFiles.h"
 #include "sim/view/ServerRules.h"
 #include "sim/view/ServingLife.h"
@@ -137,10 +137,9 @@ struct ViewServer::Impl {
   // The lanes users added, by run and path: each read once.
   std::mutex lanesMutex;
   std::map<std::pair<std::size_t, std::string>, std::shared_ptr<const LaneSeries>> lanes;
-  httplib::Server server;
+  ConnectionServer server;
   ServingLife life;
-  std::string host;
-  int port = 0;
+  std::optional<ListeningNames> names;
 
   // The run named by the route's first number, or a 404 and null.
   const ViewedRun* RunOf(const httplib::Request& request, httplib::Response& response) const {
@@ -169,7 +168,7 @@ struct ViewServer::Impl {
   using Response = httplib::Response;
 
   void Routes() {
-    KeepToServerRules(server, host, port);
+    KeepToServerRules(server, names);
     for (const PageFile& file : PageFiles()) {
       server.Get(file.path == "/index.html" ? "/" : std::string(file.path),
                  [&file](const Request&, Response& response) {
@@ -345,9 +344,9 @@ ViewServer::ViewServer(std::vector<ViewedRun> runs, std::optional<RunComparison>
 ViewServer::~ViewServer() = default;
 
 int ViewServer::Bind(const std::string& host, int port) {
-  impl_->host = host;
-  impl_->port = BindServer(impl_->server, host, port);
-  return impl_->port;
+  int bound = 0;
+  impl_->names.emplace(BindServer(impl_->server, host, port, bound));
+  return bound;
 }
 
 void ViewServer::Serve() {

@@ -200,6 +200,26 @@ TEST_P(TraceReaderTest, ATraceCutWhereALineOrAZstdFrameEndsIsRefusedAsCut) {
   EXPECT_EQ(ErrorOf(path), path.string() + ":1: the trace is cut: it ends after its header");
 }
 
+// Wherever a trace is cut, at random or where a zstd frame ends, reading it
+// says so: no cut passes for a whole trace of fewer frames.
+TEST_P(TraceReaderTest, NoCutOfATraceReadsAsWhole) {
+  const std::string bytes = Slurp(path);
+  std::vector<std::uint64_t> cuts =
+      GetParam() ? ZstdFrameOffsets(bytes) : std::vector<std::uint64_t>{};
+  std::uint32_t scrambled = 2024;
+  for (int i = 0; i < 60; ++i) {
+    scrambled = scrambled * 1664525u + 1013904223u;
+    cuts.push_back(written.front().size() + 1 +
+                   scrambled % (bytes.size() - written.front().size() - 1));
+  }
+  for (std::uint64_t cut : cuts) {
+    if (cut > 0) {
+      Spit(path, bytes.substr(0, cut));
+      EXPECT_THAT(ErrorOf(path), HasSubstr(path.string() + ":")) << "cut at byte " << cut;
+    }
+  }
+}
+
 // A plain trace whose lines past 4 GiB follow a hole: the file is sparse, so
 // it costs no disk, and a reader started there never reads the hole.
 TEST(TraceReaderPastFourGiB, StartsAndReadsThere) {

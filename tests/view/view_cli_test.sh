@@ -36,7 +36,7 @@ start_viewer() {
   viewer=$!
   port=""
   for _ in $(seq 100); do
-    port=$(grep -oE 'http://127\.0\.0\.1:[0-9]+/' "$work/serving" | grep -oE '[0-9]+/$' | tr -d /)
+    port=$(grep -oE 'http://[0-9.]+:[0-9]+/' "$work/serving" | grep -oE '[0-9]+/$' | tr -d /)
     [[ -n "$port" ]] && return 0
     sleep 0.1
   done
@@ -80,15 +80,60 @@ for case in "${cases[@]}"; do
   if [[ -s "$work/stdout" ]]; then echo "$name: printed $(cat "$work/stdout")"; fail=1; fi
 done
 
+# Opens n connections to the viewer on $port that stop inside their request's head.
+stall() {
+  local fd
+  for _ in $(seq "$1"); do
+    exec {fd}<>"/dev/tcp/127.0.0.1/$port"
+    printf 'GET /api/runs HTTP/1.1\r\nHost: 127.0.0.1' >&"$fd"
+  done
+}
+
+# The status of a request to the viewer on $port, which must come within three seconds.
+status_of() {
+  curl -s -o /dev/null -w '%{http_code}' --max-time 3 "$@"
+}
+
+# Hostile clients: more stalled ones than there are processors hold up no one
+# else; a body is refused before it is sent; a run's number as long as a path
+# may be, or longer, is no run.
+stall 20
+answer=$(status_of "http://127.0.0.1:$port/api/runs")
+[[ "$answer" == 200 ]] || { echo "with 20 stalled clients, /api/runs answered $answer"; fail=1; }
+exec {post}<>"/dev/tcp/127.0.0.1/$port"
+printf 'POST /api/runs HTTP/1.1\r\nHost: 127.0.0.1:%s\r\nContent-Length: 300000000\r\n\r\n' "$port" >&"$post"
+read -r -t 3 answer <&"$post"
+[[ "$answer" == "HTTP/1.1 413 "* ]] || { echo "a body of 300 MB not sent: answered $answer"; fail=1; }
+exec {post}>&-
+for digits in 1000 8000; do
+  answer=$(status_of "http://127.0.0.1:$port/api/runs/$(printf '1%.0s' $(seq $digits))/timeline")
+  [[ "$answer" == 404 ]] || { echo "a run numbered with $digits digits: answered $answer"; fail=1; }
+done
+
+# Each stop signal ends the viewer at once, stalled clients or not.
 for signal in INT TERM; do
   curl_ok=$(exec 3<>"/dev/tcp/127.0.0.1/$port" && printf 'GET /api/runs HTTP/1.0\r\nHost: 127.0.0.1:%s\r\n\r\n' "$port" >&3 && head -1 <&3)
   [[ "$curl_ok" == *"200 OK"* ]] || { echo "viewer on $port answered: $curl_ok"; fail=1; }
+  stall 5
   kill -s "$signal" "$viewer"
+  for _ in $(seq 30); do kill -0 "$viewer" 2>/dev/null && sleep 0.1; done
+  kill -0 "$viewer" 2>/dev/null && { echo "SIG$signal: still serving three seconds later"; fail=1; }
   wait "$viewer"
   status=$?
   viewer=""
   [[ $status -eq 0 ]] || { echo "SIG$signal: exit status $status, not 0"; fail=1; }
   [[ -s "$work/serving.err" ]] && { echo "SIG$signal: said $(cat "$work/serving.err")"; fail=1; }
   [[ $signal == INT ]] && start_viewer "$work/good" "$work/good" --port 0
+done
+
+# On any address but every one, only the names of that address are answered.
+for host in 127.1 127.0.0.2; do
+  start_viewer "$work/good" --host "$host" --port 0
+  for asked in "evil.example:$port|404" "$host:$port|200"; do
+    answer=$(status_of -H "Host: ${asked%|*}" "http://$host:$port/api/runs")
+    [[ "$answer" == "${asked#*|}" ]] || { echo "--host $host, Host: ${asked%|*}: answered $answer"; fail=1; }
+  done
+  kill "$viewer" && wait "$viewer"
+  viewer=""
 done
 exit $fail
