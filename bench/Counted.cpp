@@ -89,11 +89,13 @@ void CountMarches(int repeats, std::ostream& out) {
 }
 
 // Whole runs of the demo scenario as halvenor-sim runs it, without pictures,
-// the trace on or off: their difference is what the trace costs. The first run,
-// outside the count, builds the tables a process builds once.
+// the trace on or off: their difference is what the trace costs. A first run,
+// outside the count and without the trace, builds the tables a process builds
+// once; with the trace off, so that none of the trace's threads, which
+// bench/run.sh counts whenever they encode or write, runs before the count.
 void CountDemoRuns(bool trace, int repeats, std::ostream& out) {
+  DemoRun(false).Run();
   DemoRun demo(trace);
-  demo.Run();
   CALLGRIND_TOGGLE_COLLECT;
   for (int i = 0; i < repeats; ++i) {
     demo.Run();

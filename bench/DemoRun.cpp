@@ -12,15 +12,17 @@
 
 namespace fs = std::filesystem;
 
-DemoRun::DemoRun(bool trace, bool pictures)
+DemoRun::DemoRun(bool trace, bool pictures, sim::Durability durability)
     : scenario_(sim::LoadScenario(fs::path(HALVENOR_SOURCE_DIR) / "scenarios/demo.toml")) {
   settings_.plugin = sim::BuiltPluginPath();
   settings_.outDir = fs::temp_directory_path() /
                      ("halvenor-bench-" + std::to_string(::getpid()) +
-                      (trace ? "-trace" : "-no-trace") + (pictures ? "-pictures" : ""));
+                      (trace ? "-trace" : "-no-trace") + (pictures ? "-pictures" : "") +
+                      (durability == sim::Durability::Flushed ? "" : "-unflushed"));
   settings_.frames = scenario_.frames;
   settings_.trace = trace;
   settings_.pictures = pictures;
+  settings_.durability = durability;
 }
 
 DemoRun::~DemoRun() {

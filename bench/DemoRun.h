@@ -1,5 +1,6 @@
 // The demo scenario run as `halvenor-sim run` runs it, with the trace and the
-// pictures on or off, into a folder of the process's own.
+// pictures on or off, into a folder of the process's own: flushed to disk
+// before it is put in place, or not, as `run --no-sync` leaves it.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,8 @@
 
 class DemoRun {
  public:
-  explicit DemoRun(bool trace, bool pictures = false);
+  explicit DemoRun(bool trace, bool pictures = false,
+                   sim::Durability durability = sim::Durability::Flushed);
   ~DemoRun();
   DemoRun(const DemoRun&) = delete;
   DemoRun& operator=(const DemoRun&) = delete;

@@ -12,11 +12,13 @@ mkdir -p "$results"
   --benchmark_enable_random_interleaving=true \
   --benchmark_out="$results/timings.json" --benchmark_out_format=json
 
-# Each workload's instructions, counted only between its start and end marks.
+# Each workload's instructions, counted only between its start and end marks
+# (and, as further arguments name them, in the functions of other threads).
 count() {
   local workload=$1 repeats=$2
+  shift 2
   mkdir -p "$results/$(dirname "$workload")"
-  valgrind --tool=callgrind --collect-atstart=no --quiet \
+  valgrind --tool=callgrind --collect-atstart=no --quiet "$@" \
     --callgrind-out-file="$results/$workload.callgrind" \
     "$bin/halvenor-bench" count "$workload" "$repeats" >"$results/$workload.txt"
 }
@@ -33,7 +35,9 @@ for frame in overlay_off_idle overlay_on worst_case; do
 done
 count wait/host 1000
 count march/by_hand 100
-count trace/demo_on 1
+# The trace is encoded and written on threads of its own.
+count trace/demo_on 1 --toggle-collect='sim::TraceRecorder::Encode()' \
+  --toggle-collect='sim::TraceRecorder::Write()'
 count trace/demo_off 1
 count render/picture 8
 

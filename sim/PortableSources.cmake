@@ -34,7 +34,9 @@ set(simWorldSources
   trace/ShortestFloat.cpp
   trace/TraceHeader.cpp
   trace/TraceLines.cpp
-  trace/TraceFile.cpp)
+  trace/TraceFile.cpp
+  trace/EventRecords.cpp
+  trace/TraceRecorder.cpp)
 set(simRunSources run/ScenarioRun.cpp run/RunReport.cpp run/PictureSet.cpp run/OutputFolder.cpp
   run/RunGuard.cpp run/ReplayKit.cpp run/ScratchFolder.cpp run/EarlierOutput.cpp)
 set(simCliSources cli/SimMain.cpp cli/ProgressBar.cpp)

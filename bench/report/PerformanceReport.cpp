@@ -338,16 +338,35 @@ void WriteSimulator(const MeasuredRun& measured, std::ostream& out, std::ostream
         << Fixed(frames, 0) << " | " << Fixed(frames / (run.nanoseconds / 1e9), 0) << " |\n";
   }
   const BenchmarkFigure& paired = measured.timings.Of("simulator/demo_paired/real_time");
-  double offRate = paired.counters.at("trace_off_frames_per_second");
-  double onRate = paired.counters.at("trace_on_frames_per_second");
+  const BenchmarkFigure& unflushed =
+      measured.timings.Of("simulator/demo_paired_unflushed/real_time");
   double ratio = paired.counters.at("on_to_off_ratio");
   double frames = paired.counters.at("frames");
-  out << "| off in the same run | " << Fixed(frames / offRate * 1e3, 1) << " | " << Fixed(frames, 0)
-      << " | " << Fixed(offRate, 0) << " |\n"
-      << "| on in the same run | " << Fixed(frames / onRate * 1e3, 1) << " | " << Fixed(frames, 0)
-      << " | " << Fixed(onRate, 0) << " |\n\n"
-      << "With the trace on, the demo runs at " << Fixed(ratio, 3)
-      << " × its frames per second with the trace off, measured in the same run.\n\n";
+  auto sameRunRows = [&out, frames](const BenchmarkFigure& pair, std::string_view output) {
+    for (std::string_view trace : {"off", "on"}) {
+      const std::string name = "trace_" + std::string(trace);
+      double rate = pair.counters.at(name + "_frames_per_second");
+      out << "| " << trace << " in the same run, " << output << " | "
+          << Fixed(frames / rate * 1e3, 1) << " | " << Fixed(frames, 0) << " | " << Fixed(rate, 0)
+          << " |\n";
+    }
+  };
+  sameRunRows(paired, "flushed");
+  sameRunRows(unflushed, "not flushed");
+  out << "\nWith the trace on, the demo runs at " << Fixed(ratio, 3)
+      << " × its frames per second with the trace off, measured in the same run, its output "
+         "flushed to disk before it is put in place ("
+      << Fixed(unflushed.counters.at("on_to_off_ratio"), 3)
+      << " × with the output not flushed, as `run --no-sync` leaves it).\n\n"
+         "The trace is encoded and written by threads of its own. What it costs the run's own "
+         "thread, and the floor the disk sets under a flushed trace, in the same runs:\n\n"
+         "| pair | run's thread CPU ms, trace off | run's thread CPU ms, trace on | flushed write "
+         "of the trace's bytes alone, ms |\n|---|---:|---:|---:|\n"
+      << "| flushed | " << Fixed(paired.counters.at("trace_off_thread_cpu_ms"), 1) << " | "
+      << Fixed(paired.counters.at("trace_on_thread_cpu_ms"), 1) << " | "
+      << Fixed(paired.counters.at("flushed_write_ms"), 1) << " |\n"
+      << "| not flushed | " << Fixed(unflushed.counters.at("trace_off_thread_cpu_ms"), 1) << " | "
+      << Fixed(unflushed.counters.at("trace_on_thread_cpu_ms"), 1) << " | |\n\n";
   targets << "| demo frames per second with the trace on at least " << Fixed(traceOnRatioFloor, 1)
           << " × with it off, in the same run | " << Fixed(ratio, 3) << " ×, "
           << Verdict(ratio >= traceOnRatioFloor) << " |\n";
@@ -363,9 +382,10 @@ void WriteSimulator(const MeasuredRun& measured, std::ostream& out, std::ostream
   double linesPerRun = static_cast<double>(on.run.lines) / static_cast<double>(on.run.repeats);
   double perLine = (onPerRun - offPerRun) / linesPerRun;
   out << "### Instructions per trace line\n\n"
-         "Callgrind over whole demo runs, trace on and off; their difference, spread over the "
-         "lines the trace has, is what writing a line costs: encoding it, buffering it and "
-         "handing the buffer to the file.\n\n"
+         "Callgrind over whole demo runs, trace on and off, the trace's own threads counted "
+         "with the run's; their difference, spread over the lines the trace has, is what "
+         "writing a line costs: copying it into a record on the run's thread, encoding it on "
+         "another and handing the lines to the file.\n\n"
          "| instr per run, trace off | instr per run, trace on | lines per run | instr per line "
          "|\n|---:|---:|---:|---:|\n"
       << "| " << Fixed(offPerRun, 0) << " | " << Fixed(onPerRun, 0) << " | "

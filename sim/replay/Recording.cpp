@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "sim/diff/EventFacts.h"
+#include "sim/trace/TraceLineCheck.h"
 
 namespace sim {
 
@@ -49,8 +50,18 @@ std::optional<RecordedKind> KindNamed(std::string_view kind) {
 
 }  // namespace
 
+std::optional<std::string> LineProblem(std::string_view line) {
+  const TraceLineCheck check = CheckTraceLine(line);
+  if (check.problem.empty()) {
+    return std::nullopt;
+  }
+  return "not a trace event: " + std::string(check.problem) + " (column " +
+         std::to_string(check.column) + ")";
+}
+
 Recording::Recording(const std::filesystem::path& path) : path_(path), reader_(path) {
   reader_.MayBeCut();
+  reader_.LeaveLineChecksToCaller();
   const TraceHeader& header = reader_.Header();
   if (header.formatMajor == traceFormatMajor && header.formatMinor > traceFormatMinor) {
     Fail(1, "trace format " + std::to_string(header.formatMajor) + "." +
@@ -74,6 +85,9 @@ RecordedKind Recording::KindOf(const TraceReadLine& line, std::uint64_t& frame) 
   std::string_view kind;
   std::string factsKind;
   if (!ReadWrittenStart(line.text, frame, kind)) {
+    if (std::optional<std::string> problem = LineProblem(line.text)) {
+      Fail(line.number, *problem);
+    }
     try {
       EventFacts facts = ReadEventFacts(line.text);
       factsKind = facts.kind;
@@ -146,6 +160,12 @@ bool Recording::NextFrame(RecordedFrame& frame) {
     if (lineFrame != nextFrame_) {
       Fail(line->number, "frames out of order: an event of frame " + std::to_string(lineFrame) +
                              " where frame " + std::to_string(nextFrame_) + " goes on");
+    }
+    // The world's state is written into the replay's trace as it is, unmatched.
+    if (kind == RecordedKind::State) {
+      if (std::optional<std::string> problem = LineProblem(line->text)) {
+        Fail(line->number, *problem);
+      }
     }
     placed.push_back({line->number, kind, frame.storage.size(), line->text.size()});
     frame.storage.append(line->text);

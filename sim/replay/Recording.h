@@ -41,6 +41,12 @@ class RecordingError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What is wrong with a line that is not one sound JSON object, as the trace
+// reader says it; none for a sound line. The reader leaves the lines of a
+// recording to its reader, which checks those it does not find equal to the
+// replay's own.
+std::optional<std::string> LineProblem(std::string_view line);
+
 class Recording {
  public:
   // Throws RecordingError for a file that cannot be read, a format newer than

@@ -255,6 +255,10 @@ class Replayer {
   }
 
   std::optional<json> Parsed(const RecordedLine& line) {
+    if (std::optional<std::string> problem = LineProblem(line.text)) {
+      fault_ = Place(line) + *problem;
+      return std::nullopt;
+    }
     json event = json::parse(line.text, nullptr, false);
     if (!event.is_object()) {
       fault_ = Place(line) + "not a trace event: not a JSON object";

@@ -81,6 +81,10 @@ ReplayKit ReadReplayKit(const std::filesystem::path& runDir) {
   return run;
 }
 
+bool HasReplayKit(const std::filesystem::path& runDir) {
+  return std::filesystem::exists(KitDir(runDir));
+}
+
 std::span<const std::string_view> ReplayKitFileNames() {
   return kitFileNames;
 }

@@ -23,6 +23,9 @@ void KeepReplayKit(const std::filesystem::path& outDir, const ReplayKit& run);
 // std::runtime_error naming the file and what is wrong with it.
 ReplayKit ReadReplayKit(const std::filesystem::path& runDir);
 
+// Whether runDir has a kit at all, whole or not: a replay's output has none.
+bool HasReplayKit(const std::filesystem::path& runDir);
+
 // The names of the files a kit holds in DIR/replay/.
 std::span<const std::string_view> ReplayKitFileNames();
 

@@ -13,9 +13,8 @@
 #include "sim/run/ReplayKit.h"
 #include "sim/run/RunGuard.h"
 #include "sim/scripthook/Host.h"
-#include "sim/trace/TraceFile.h"
 #include "sim/trace/TraceHeader.h"
-#include "sim/trace/TraceLines.h"
+#include "sim/trace/TraceRecorder.h"
 #include "sim/world/World.h"
 #include "sim/world/WorldNatives.h"
 
@@ -53,12 +52,10 @@ class CallCounts {
   std::vector<std::uint64_t> byNative_ = std::vector<std::uint64_t>(NativeCatalogue().size());
 };
 
-void Record(const FrameSnapshot& snapshot, std::optional<TraceFile>& trace,
+void Record(const FrameSnapshot& snapshot, std::optional<TraceRecorder>& trace,
             std::optional<PictureWriter>& pictures) {
   if (trace) {
-    AppendTraceLine(trace->Lines(), snapshot);
-    trace->EndLine();
-    trace->EndOfTraceFrame();
+    trace->Add(snapshot);
     trace->Check();
   }
   if (pictures) {
@@ -118,13 +115,12 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
   }
   // Outlives the files in it.
   std::optional<OutputFolder> output;
-  std::optional<TraceFile> trace;
+  std::optional<TraceRecorder> trace;
   CallCounts counts;
   host.onEvent = [&](const Event& event) {
     counts.Count(event, summary);
     if (trace && window.Contains(EventFrame(event))) {
-      AppendTraceLine(trace->Lines(), event);
-      trace->EndLine();
+      trace->Add(event);
     }
   };
   // Declared after the trace: unloading may still run the plug-in and record.
@@ -139,8 +135,11 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
   }
   std::optional<PictureWriter> pictures;
   if (settings.trace) {
-    trace.emplace(output->Building() / TracePath(settings).filename(), settings.compress);
-    trace->WriteLine(
+    // Output that need not reach the disk is not pushed there either.
+    trace.emplace(
+        output->Building() / TracePath(settings).filename(), settings.compress,
+        settings.durability == Durability::Flushed ? WriteOut::AsWritten : WriteOut::Deferred);
+    trace->AddLine(
         TraceHeaderLine(CurrentTraceHeader(settings.frames, scenario.frameMs, settings.window)));
     if (!settings.scenarioFile.empty()) {
       KeepReplayKit(output->Building(), {settings.scenarioFile, settings.plugin, settings.frames});

@@ -28,6 +28,7 @@ TraceFile::TraceFile(std::filesystem::path path, bool compressed)
     throw std::runtime_error("cannot write the trace " + temporary_.string() + ": " +
                              std::strerror(errno));
   }
+  writeBack_.emplace(temporary_);
   // A trace of an earlier run must not pass for this run's.
   std::error_code ignored;
   std::filesystem::remove(path_, ignored);
@@ -66,14 +67,27 @@ void TraceFile::EndOfTraceFrame() {
   }
 }
 
+void TraceFile::Write(std::string_view lines) {
+  WriteBuffered();
+  WriteOut(lines);
+}
+
+void TraceFile::StartWriteOut() {
+  out_.flush();
+  writeBack_->Start();
+}
+
 void TraceFile::WriteBuffered() {
-  std::string_view buffered = lines_.View();
-  if (zstd_) {
-    zstd_->Write(buffered);
-  } else {
-    out_.write(buffered.data(), static_cast<std::streamsize>(buffered.size()));
-  }
+  WriteOut(lines_.View());
   lines_.Clear();
+}
+
+void TraceFile::WriteOut(std::string_view bytes) {
+  if (zstd_) {
+    zstd_->Write(bytes);
+  } else {
+    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
   if (!out_ && writeError_ == 0) {
     writeError_ = WriteError();
   }

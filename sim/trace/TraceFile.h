@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "sim/trace/LineBuffer.h"
+#include "sim/trace/WriteBack.h"
 #include "sim/trace/ZstdFrames.h"
 
 namespace sim {
@@ -30,9 +32,15 @@ class TraceFile {
   LineBuffer& Lines() { return lines_; }
   void EndLine();
   void WriteLine(std::string_view line);
+  // Whole lines, handed to the file (or its compression) at once, after what is buffered.
+  void Write(std::string_view lines);
   // Called after each trace frame's last line: where a compressed trace may
   // start a new zstd frame.
   void EndOfTraceFrame();
+  bool Compressed() const { return zstd_ != nullptr; }
+  // Gives the system what the file has been handed and starts its write-out
+  // to disk, without waiting for it.
+  void StartWriteOut();
   // Throws std::runtime_error with the system's reason once a write has failed.
   void Check() const;
   // Writes what is buffered, closes the file and gives it its name; throws
@@ -43,11 +51,13 @@ class TraceFile {
 
  private:
   void WriteBuffered();
+  void WriteOut(std::string_view bytes);
 
   std::filesystem::path path_;
   std::filesystem::path temporary_;
   std::ofstream out_;
   std::unique_ptr<ZstdFrames> zstd_;
+  std::optional<WriteBack> writeBack_;
   LineBuffer lines_;
   int writeError_ = 0;
   bool committed_ = false;

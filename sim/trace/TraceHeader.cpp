@@ -16,7 +16,7 @@ std::string ShortestDouble(double value) {
   return std::string(text, end);
 }
 
-// "MAJOR.MINOR", each a plain decimal.
+// "MAJOR.MINOR", each a plain decimal: digits alone, no sign.
 bool ParseVersion(std::string_view text, int& major, int& minor) {
   std::size_t dot = text.find('.');
   if (dot == std::string_view::npos) {
@@ -24,7 +24,8 @@ bool ParseVersion(std::string_view text, int& major, int& minor) {
   }
   auto whole = [](std::string_view part, int& number) {
     auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), number);
-    return !part.empty() && error == std::errc() && end == part.data() + part.size();
+    return !part.empty() && part.front() != '-' && error == std::errc() &&
+           end == part.data() + part.size();
   };
   return whole(text.substr(0, dot), major) && whole(text.substr(dot + 1), minor);
 }

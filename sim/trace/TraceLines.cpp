@@ -221,13 +221,19 @@ std::string LineOf(const Item& item) {
 }  // namespace
 
 void AppendTraceLine(LineBuffer& out, const Event& event) {
-  if (const auto* call = std::get_if<NativeEvent>(&event)) {
-    out.Written(PutNative(out.Room(MaxLineBytes(*call)), *call));
-  } else if (const auto* key = std::get_if<KeyEvent>(&event)) {
-    out.Written(PutKey(out.Room(maxKeyOrWaitBytes), *key));
-  } else {
-    out.Written(PutWait(out.Room(maxKeyOrWaitBytes), std::get<WaitEvent>(event)));
-  }
+  std::visit([&out](const auto& happened) { AppendTraceLine(out, happened); }, event);
+}
+
+void AppendTraceLine(LineBuffer& out, const NativeEvent& call) {
+  out.Written(PutNative(out.Room(MaxLineBytes(call)), call));
+}
+
+void AppendTraceLine(LineBuffer& out, const KeyEvent& key) {
+  out.Written(PutKey(out.Room(maxKeyOrWaitBytes), key));
+}
+
+void AppendTraceLine(LineBuffer& out, const WaitEvent& wait) {
+  out.Written(PutWait(out.Room(maxKeyOrWaitBytes), wait));
 }
 
 void AppendTraceLine(LineBuffer& out, const FrameSnapshot& snapshot) {

@@ -12,6 +12,9 @@ namespace sim {
 
 // Each appends the line, without its line end, to `out`.
 void AppendTraceLine(LineBuffer& out, const Event& event);
+void AppendTraceLine(LineBuffer& out, const NativeEvent& call);
+void AppendTraceLine(LineBuffer& out, const KeyEvent& key);
+void AppendTraceLine(LineBuffer& out, const WaitEvent& wait);
 void AppendTraceLine(LineBuffer& out, const FrameSnapshot& snapshot);
 
 // The same line as a string of its own.

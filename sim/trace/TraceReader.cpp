@@ -63,6 +63,7 @@ struct TraceReader::Impl {
   std::optional<std::uint64_t> lastFrame;
   bool lastIsFrameEvent = false;
   bool mayBeCut = false;
+  bool callerChecks = false;
 
   Impl(const std::filesystem::path& tracePath, bool compressed) : path(tracePath) {
     file.open(path, std::ios::binary);
@@ -243,6 +244,9 @@ struct TraceReader::Impl {
   TraceReadLine Cut() { return TraceReadLine{line, nextLine++, false}; }
 
   TraceReadLine Give(std::string_view text) {
+    if (callerChecks) {
+      return TraceReadLine{text, nextLine++};
+    }
     const TraceLineCheck check = CheckTraceLine(text);
     if (!check.problem.empty()) {
       CheckRestOfZstdFrame();
@@ -345,6 +349,10 @@ std::optional<TraceReadLine> TraceReader::Next() {
 
 void TraceReader::MayBeCut() {
   impl_->mayBeCut = true;
+}
+
+void TraceReader::LeaveLineChecksToCaller() {
+  impl_->callerChecks = true;
 }
 
 std::optional<TracePosition> TraceReader::StartOfLastLine() const {

@@ -56,6 +56,12 @@ class TraceReader {
   // refused, so that the reader of its events says where it ends.
   void MayBeCut();
 
+  // For a caller that checks every line it does not find byte for byte equal
+  // to a line it wrote itself, as a replay does: lines after the header are
+  // given unchecked, bounded in length only. A line the writers wrote needs no
+  // second look, and the check costs as much as the rest of a replay.
+  void LeaveLineChecksToCaller();
+
   // The next line, the header included; nothing at the end of the trace.
   // Throws TraceReadError naming the line on a read or decompression failure.
   std::optional<TraceReadLine> Next();

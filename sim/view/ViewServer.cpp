@@ -16,6 +16,7 @@
 #include "sim/view/PageFiles.h"
 #include "sim/view/ServerRules.h"
 #include "sim/view/ServingLife.h"
+#include "sim/view/TracedPictures.h"
 
 namespace sim::view {
 
@@ -26,11 +27,26 @@ using Json = nlohmann::json;
 // Enough for a chart as wide as a screen, whatever the length of the run.
 constexpr std::size_t timelineBuckets = 4000;
 
+const char* PictureSourceName(PictureSource source) {
+  switch (source) {
+    case PictureSource::Kit:
+      return "kit";
+    case PictureSource::TraceState:
+      return "trace";
+    case PictureSource::TraceDraws:
+      return "draws";
+    case PictureSource::None:
+      break;
+  }
+  return "none";
+}
+
 Json RunJson(const ViewedRun& run) {
   return Json{{"name", run.name.string()},
               {"first", run.index.FirstFrame()},
               {"last", run.index.LastFrame()},
-              {"pictures", run.kit.has_value()}};
+              {"pictures", run.pictures != PictureSource::None},
+              {"picture_source", PictureSourceName(run.pictures)}};
 }
 
 Json PlaceJson(const DivergencePlace& place) {
@@ -132,6 +148,7 @@ std::optional<FrameWindow> WindowOf(const ViewedRun& run, const httplib::Request
 struct ViewServer::Impl {
   std::vector<ViewedRun> runs;
   std::vector<std::unique_ptr<FramePictures>> pictures;  // null for a run with no kit
+  std::vector<std::unique_ptr<TracedPictures>> traced;   // for a run drawn from its trace
   std::optional<RunDivergence> divergence;
   std::optional<DivergentRanges> divergences;
   // The lanes users added, by run and path: each read once.
@@ -292,13 +309,17 @@ struct ViewServer::Impl {
     if (run == nullptr) {
       return;
     }
-    FramePictures* drawn = pictures[static_cast<std::size_t>(run - runs.data())].get();
-    if (drawn == nullptr) {
+    const auto at = static_cast<std::size_t>(run - runs.data());
+    FramePictures* drawn = pictures[at].get();
+    const TracedPictures* fromTrace = traced[at].get();
+    if (drawn == nullptr && fromTrace == nullptr) {
       Refuse(response, 404, "no pictures: " + run->name.string() + " keeps no replay kit");
       return;
     }
     if (std::optional<std::uint64_t> frame = FrameOf(*run, request.matches[2], response)) {
-      response.set_content(drawn->Picture(*frame), "image/png");
+      response.set_content(drawn != nullptr ? drawn->Picture(*frame)
+                                            : fromTrace->Picture(*frame, FrameLines(*run, *frame)),
+                           "image/png");
     }
   }
 
@@ -337,6 +358,9 @@ ViewServer::ViewServer(std::vector<ViewedRun> runs, std::optional<RunComparison>
   for (const ViewedRun& run : impl_->runs) {
     impl_->pictures.push_back(run.kit ? std::make_unique<FramePictures>(simulator, *run.kit)
                                       : nullptr);
+    const bool fromTrace =
+        run.pictures == PictureSource::TraceState || run.pictures == PictureSource::TraceDraws;
+    impl_->traced.push_back(fromTrace ? std::make_unique<TracedPictures>(run.textures) : nullptr);
   }
   impl_->Routes();
 }

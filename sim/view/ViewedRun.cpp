@@ -27,6 +27,11 @@ void Index(ViewedRun& run) {
         run.trace.string() + ": a run of " + std::to_string(reader.Header().frames.value_or(0)) +
         " frames, but its replay kit is of a run of " + std::to_string(run.kit->frames));
   }
+  if (run.pictures == PictureSource::TraceState && reader.Header().Recording()) {
+    run.pictures = PictureSource::TraceDraws;
+  }
+  const bool fromTrace =
+      run.pictures == PictureSource::TraceState || run.pictures == PictureSource::TraceDraws;
   TracePosition readerStart;
   std::uint64_t lines = 0;
   while (std::optional<TraceReadLine> line = reader.Next()) {
@@ -40,6 +45,9 @@ void Index(ViewedRun& run) {
       run.index.Add(head, line->number, readerStart);
       run.series.Add(head, line->text);
       run.handles.Add(head, line->text);
+      if (fromTrace && head.native == "GET_TEXTURE") {
+        run.textures.Learn(line->text);
+      }
     } catch (const std::runtime_error& error) {
       throw std::runtime_error(run.trace.string() + ":" + std::to_string(line->number) + ": " +
                                error.what());
@@ -65,7 +73,12 @@ ViewedRun OpenRun(const std::filesystem::path& place) {
     // Absolute, so that the replays find the kit wherever they run.
     const std::filesystem::path where = std::filesystem::absolute(place);
     run.trace = TraceIn(where);
-    run.kit = ReadReplayKit(where);
+    if (HasReplayKit(where)) {
+      run.kit = ReadReplayKit(where);
+      run.pictures = PictureSource::Kit;
+    } else {
+      run.pictures = PictureSource::TraceState;
+    }
   } else {
     throw std::runtime_error(place.string() + ": no such run folder or trace file");
   }

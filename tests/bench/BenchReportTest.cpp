@@ -170,7 +170,17 @@ class SmallRun {
            {{"frames", 2400},
             {"trace_off_frames_per_second", 240000},
             {"trace_on_frames_per_second", 96000},
-            {"on_to_off_ratio", 0.4}});
+            {"on_to_off_ratio", 0.4},
+            {"trace_off_thread_cpu_ms", 9.5},
+            {"trace_on_thread_cpu_ms", 12.0},
+            {"flushed_write_ms", 31.5}});
+    Timing("simulator/demo_paired_unflushed/real_time", 30e6,
+           {{"frames", 2400},
+            {"trace_off_frames_per_second", 300000},
+            {"trace_on_frames_per_second", 240000},
+            {"on_to_off_ratio", 0.8},
+            {"trace_off_thread_cpu_ms", 8.0},
+            {"trace_on_thread_cpu_ms", 11.0}});
     TraceRuns(1000000, 2400000, 1000);
     // 60 a step, of which the three records by hand are 21 + 17 + 12.
     Counted("march/by_hand", {{"/bin/libhalvenor_hand_march.so", 60}}).run.check = "ok";
@@ -351,13 +361,22 @@ TEST(PerformanceReportTest, CountsTheTracesInstructionsPerLineFromTwoWholeRuns) 
 TEST(PerformanceReportTest, JudgesTheTraceFromRunsMeasuredInTheSameRun) {
   SmallRun small;
   std::string tables = WritePerformanceTables(small.run());
-  EXPECT_TRUE(Says(tables, "| on in the same run | 25.0 | 2400 | 96000 |")) << tables;
+  EXPECT_TRUE(Says(tables, "| on in the same run, flushed | 25.0 | 2400 | 96000 |")) << tables;
+  EXPECT_TRUE(Says(tables, "| on in the same run, not flushed | 10.0 | 2400 | 240000 |")) << tables;
+  EXPECT_TRUE(Says(tables, "0.400 × its frames per second with the trace off")) << tables;
+  EXPECT_TRUE(Says(tables, "(0.800 × with the output not flushed")) << tables;
+  // The run's thread's CPU time beside the disk's floor.
+  EXPECT_TRUE(Says(tables, "| flushed | 9.5 | 12.0 | 31.5 |")) << tables;
+  EXPECT_TRUE(Says(tables, "| not flushed | 8.0 | 11.0 | |")) << tables;
   EXPECT_TRUE(Says(tables, "with it off, in the same run | 0.400 ×, **missed** |")) << tables;
   small.Timing("simulator/demo_paired/real_time", 35e6,
                {{"frames", 2400},
                 {"trace_off_frames_per_second", 240000},
                 {"trace_on_frames_per_second", 144000},
-                {"on_to_off_ratio", 0.6}});
+                {"on_to_off_ratio", 0.6},
+                {"trace_off_thread_cpu_ms", 9.5},
+                {"trace_on_thread_cpu_ms", 12.0},
+                {"flushed_write_ms", 31.5}});
   EXPECT_TRUE(
       Says(WritePerformanceTables(small.run()), "with it off, in the same run | 0.600 ×, met |"));
 }

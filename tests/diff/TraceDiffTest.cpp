@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/cli/DivergenceText.h"
+#include "sim/diff/DiffJson.h"
 #include "sim/diff/TraceDiff.h"
 #include "sim/trace/TraceReader.h"
 #include "sim/trace/ZstdFrames.h"
@@ -72,6 +74,13 @@ Lines Base() {
     lines.insert(lines.end(), more.begin(), more.end());
   }
   return lines;
+}
+
+// text with its one `from` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from << " in " << text;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
 Lines With(Lines lines, std::size_t lineNumber, std::string text) {
@@ -192,6 +201,36 @@ TEST(TraceDiff, FindsTheFirstDivergenceAndTheRequestItCauses) {
            Base(), 1,
            R"({"event":"header","format":"halvenor-trace","version":"1.0","simulator":"1.0.0","frames":2,"frame_ms":16})"),
        "answer frame_ms | header | A line 1: 33.333 | B line 1: 16", "none"},
+      // An array one element longer or shorter on either side: slots, arguments,
+      // out-values and the frame state's vectors.
+      {"an extra slot",
+       With(Base(), 3,
+            Replaced(HealthBar(0, "0.037666667", "220"), R"("0x000000dc"])",
+                     R"("0x000000dc","0x00000001"])")),
+       R"(request slots[8] | frame 0, event 1 | A line 3: nothing | B line 3: "0x00000001")",
+       "none"},
+      {"a slot missing",
+       With(Base(), 3, Replaced(HealthBar(0, "0.037666667", "220"), R"(,"0x000000dc"])", "]")),
+       R"(request slots[7] | frame 0, event 1 | A line 3: "0x000000dc" | B line 3: nothing)",
+       "none"},
+      {"an extra argument", With(Base(), 10, Replaced(Wanted(1, "true"), "[256,0]", "[256,0,7]")),
+       "request args[2] | frame 1, event 2 | A line 10: nothing | B line 10: 7", "none"},
+      {"an argument missing", With(Base(), 10, Replaced(Wanted(1, "true"), "[256,0]", "[256]")),
+       "request args[1] | frame 1, event 2 | A line 10: 0 | B line 10: nothing", "none"},
+      {"an extra out-value",
+       With(Base(), 8, Replaced(Health(1, "140"), R"({"out":140}])", R"({"out":140},{"out":0}])")),
+       R"(request args[2] | frame 1, event 0 | A line 8: nothing | B line 8: {"out":0})", "none"},
+      {"an out-value missing", With(Base(), 8, Replaced(Health(1, "140"), R"(,{"out":140}])", "]")),
+       R"(request args[1] | frame 1, event 0 | A line 8: {"out":140} | B line 8: nothing)", "none"},
+      {"a longer player position",
+       With(
+           Base(), 7,
+           Replaced(FrameState(0, "140", "0"), R"("position":[0,0,0])", R"("position":[0,0,0,0])")),
+       "answer player.position[3] | frame 0, event 5 | A line 7: nothing | B line 7: 0", "none"},
+      {"a shorter view rotation",
+       With(Base(), 13,
+            Replaced(FrameState(1, "140", "0"), R"("rotation":[0,0,0])", R"("rotation":[0,0])")),
+       "answer view.rotation[2] | frame 1, event 5 | A line 13: 0 | B line 13: nothing", "none"},
       {"identical traces", Base(), "none", "none"},
       {"equal values written differently",
        With(
@@ -353,6 +392,198 @@ TEST(TraceDiff, CompressedTracesReadAsTheirPlainText) {
       Summary(
           sim::DiffTraces(folder.path() / "a.jsonl.zst", folder.path() / "b.jsonl.zst", {}).first),
       "answer player.position[2] | frame 1, event 5 | A line 13: 0 | B line 13: 0.5");
+}
+
+// A whole trace of a run one frame shorter than Base()'s, and one of a run of none.
+Lines OneFrame() {
+  return With(FirstLines(Base(), 7), 1, OtherHeader(R"("frames":1,"frame_ms":33.333)"));
+}
+
+Lines NoFrames() {
+  return {OtherHeader(R"("frames":0,"frame_ms":33.333)")};
+}
+
+sim::DiffOptions OnlyHealth() {
+  sim::DiffOptions options;
+  options.only = {"GET_CHAR_HEALTH"};
+  return options;
+}
+
+struct WordsCase {
+  const char* name;
+  Lines a, b;
+  const char* words;  // as check prints them, a scenario's golden trace as A
+  sim::DiffOptions options = {};
+};
+
+TEST(TraceDiff, DivergencesInWords) {
+  const WordsCase cases[] = {
+      {"an answer and the request it causes", Base(),
+       With(With(Base(), 2, Health(0, "130")), 9, HealthBar(1, "0.0335", "220")),
+       "frame 0, event 0: answer GET_CHAR_HEALTH args[1].out: 140 in golden (line 2), 130 in run "
+       "(line 2); then frame 1, event 1: request DRAW_RECT args[0]: 0.037666667 in golden (line "
+       "9), 0.0335 in run (line 9)"},
+      {"an answer and no request after it", Base(), With(Base(), 10, Wanted(1, "false")),
+       "frame 1, event 2: answer IS_WANTED_LEVEL_GREATER result: true in golden (line 10), false "
+       "in run (line 10); then no request of the plug-in differs to the end"},
+      {"a request alone", Base(), With(Base(), 6, Wait(0, 100)),
+       "frame 0, event 4: request wait ms: 0 in golden (line 6), 100 in run (line 6)"},
+      {"a field one event lacks", Base(),
+       With(Base(), 3,
+            Replaced(HealthBar(0, "0.037666667", "220"), R"("0x000000dc"])",
+                     R"("0x000000dc","0x00000001"])")),
+       R"(frame 0, event 1: request DRAW_RECT slots[8]: nothing in golden (line 3), "0x00000001" in run (line 3))"},
+      {"another native", Base(),
+       With(
+           Base(), 4,
+           R"({"frame":0,"event":"native","name":"IS_CHAR_IN_ANY_CAR","hash":"0x74c3e7a5","slots":["0x00001000"],"args":[4096],"result":false})"),
+       "frame 0, event 2: request: IS_WANTED_LEVEL_GREATER in golden (line 4), IS_CHAR_IN_ANY_CAR "
+       "in run (line 4)"},
+      {"a native the world does not know", Base(),
+       With(
+           Base(), 4,
+           R"({"frame":0,"event":"native","name":null,"hash":"0x0badf00d","slots":[],"args":[],"result":null,"error":"unknown native"})"),
+       "frame 0, event 2: request: IS_WANTED_LEVEL_GREATER in golden (line 4), native 0x0badf00d "
+       "in run (line 4)"},
+      {"another kind of event", Base(), With(Base(), 4, Key(0, 9, "false")),
+       "frame 0, event 2: request: IS_WANTED_LEVEL_GREATER in golden (line 4), key 9 in run (line "
+       "4)"},
+      {"the frame state", Base(), With(Base(), 13, FrameState(1, "140", "0.5")),
+       "frame 1, event 5: answer frame state player.position[2]: 0 in golden (line 13), 0.5 in run "
+       "(line 13); then no request of the plug-in differs to the end"},
+      {"a header setting", Base(), With(Base(), 1, OtherHeader(R"("frames":2,"frame_ms":16)")),
+       "header: answer header frame_ms: 33.333 in golden (line 1), 16 in run (line 1); then no "
+       "request of the plug-in differs to the end"},
+      {"a run one frame shorter", Base(), OneFrame(),
+       "header: answer header frames: 2 in golden (line 1), 1 in run (line 1); then run ends at "
+       "line 7, frame 0; golden goes on at line 8: frame 1, event 0, GET_CHAR_HEALTH"},
+      {"a run one frame shorter, one native compared", Base(), OneFrame(),
+       "run ends at line 7, frame 0; golden goes on at line 8: frame 1, event 0, GET_CHAR_HEALTH",
+       OnlyHealth()},
+      {"a golden trace one frame shorter, one native compared", OneFrame(), Base(),
+       "golden ends at line 7, frame 0; run goes on at line 8: frame 1, event 0, GET_CHAR_HEALTH",
+       OnlyHealth()},
+      {"a run of no frames, one native compared", Base(), NoFrames(),
+       "run ends at line 1; golden goes on at line 2: frame 0, event 0, GET_CHAR_HEALTH",
+       OnlyHealth()},
+      {"an answer, then the run one frame shorter", Base(), With(OneFrame(), 2, Health(0, "100")),
+       "frame 0, event 0: answer GET_CHAR_HEALTH args[1].out: 140 in golden (line 2), 100 in run "
+       "(line 2); then run ends at line 7, frame 0; golden goes on at line 8: frame 1, event 0, "
+       "GET_CHAR_HEALTH",
+       OnlyHealth()},
+      {"identical traces", Base(), Base(), "same"},
+  };
+  halvenor_test::TestFolder folder("trace-diff");
+  for (const WordsCase& c : cases) {
+    Write(folder.path() / "a.jsonl", c.a);
+    Write(folder.path() / "b.jsonl", c.b);
+    sim::TraceDiff diff =
+        sim::DiffTraces(folder.path() / "a.jsonl", folder.path() / "b.jsonl", c.options);
+    EXPECT_EQ(sim::DescribeDiffInOneLine(diff, {"golden", "run"}), c.words) << c.name;
+  }
+}
+
+struct JsonCase {
+  const char* name;
+  Lines a, b;
+  nlohmann::json report;  // the events of the lines as "event"
+  sim::DiffOptions options = {};
+};
+
+// Each side's event as the report gives it: the line and its event parsed.
+nlohmann::json Side(std::uint64_t line, std::optional<std::uint64_t> frame, std::uint64_t index,
+                    const std::string& text) {
+  return {{"line", line},
+          {"frame", frame ? nlohmann::json(*frame) : nlohmann::json(nullptr)},
+          {"index", index},
+          {"event", nlohmann::json::parse(text)}};
+}
+
+nlohmann::json Valued(nlohmann::json side, nlohmann::json value) {
+  side["value"] = std::move(value);
+  return side;
+}
+
+TEST(TraceDiff, TheJsonReportLeavesOutWhatASideLacks) {
+  using nlohmann::json;
+  const Lines base = Base();
+  const std::string extraSlot = Replaced(HealthBar(0, "0.037666667", "220"), R"("0x000000dc"])",
+                                         R"("0x000000dc","0x00000001"])");
+  const std::string otherWanted = Wanted(1, "false");
+  const std::string otherHeader = OtherHeader(R"("frames":2,"frame_ms":16)");
+  const JsonCase cases[] = {
+      {"a field only B has, and no answer first",
+       Base(),
+       With(Base(), 3, extraSlot),
+       {{"same", false},
+        {"first",
+         {{"side", "request"},
+          {"path", "slots[8]"},
+          {"kind", "native"},
+          {"subject", "DRAW_RECT"},
+          {"a", Side(3, 0, 1, base[2])},
+          {"b", Valued(Side(3, 0, 1, extraSlot), "0x00000001")}}},
+        {"context", json::array()}}},
+      {"an answer and no request after it",
+       Base(),
+       With(Base(), 10, otherWanted),
+       {{"same", false},
+        {"first",
+         {{"side", "answer"},
+          {"path", "result"},
+          {"kind", "native"},
+          {"subject", "IS_WANTED_LEVEL_GREATER"},
+          {"a", Valued(Side(10, 1, 2, base[9]), true)},
+          {"b", Valued(Side(10, 1, 2, otherWanted), false)}}},
+        {"request", nullptr},
+        {"context", json::array()}}},
+      {"the header",
+       Base(),
+       With(Base(), 1, otherHeader),
+       {{"same", false},
+        {"first",
+         {{"side", "answer"},
+          {"path", "frame_ms"},
+          {"kind", "header"},
+          {"subject", "header"},
+          {"a", Valued(Side(1, {}, 0, base[0]), 33.333)},
+          {"b", Valued(Side(1, {}, 0, otherHeader), 16)}}},
+        {"request", nullptr},
+        {"context", json::array()}}},
+      {"B one frame shorter",
+       Base(),
+       OneFrame(),
+       {{"same", false},
+        {"first",
+         {{"side", "end"},
+          {"kind", "native"},
+          {"subject", "GET_CHAR_HEALTH"},
+          {"a", Side(8, 1, 0, base[7])},
+          {"b", {{"line", 7}, {"frame", 0}, {"ended", true}}}}},
+        {"context", json::array()}},
+       OnlyHealth()},
+      {"A one frame shorter",
+       OneFrame(),
+       Base(),
+       {{"same", false},
+        {"first",
+         {{"side", "end"},
+          {"kind", "native"},
+          {"subject", "GET_CHAR_HEALTH"},
+          {"a", {{"line", 7}, {"frame", 0}, {"ended", true}}},
+          {"b", Side(8, 1, 0, base[7])}}},
+        {"context", json::array()}},
+       OnlyHealth()},
+      {"identical traces", Base(), Base(), {{"same", true}}},
+  };
+  halvenor_test::TestFolder folder("trace-diff");
+  for (const JsonCase& c : cases) {
+    Write(folder.path() / "a.jsonl", c.a);
+    Write(folder.path() / "b.jsonl", c.b);
+    sim::TraceDiff diff =
+        sim::DiffTraces(folder.path() / "a.jsonl", folder.path() / "b.jsonl", c.options);
+    EXPECT_EQ(sim::DiffJson(diff), c.report) << c.name << ": " << sim::DiffJson(diff).dump();
+  }
 }
 
 TEST(TraceDiff, ALineThatIsNoTraceEventIsNamedByFileAndLine) {

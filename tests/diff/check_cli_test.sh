@@ -23,6 +23,8 @@ scenario() {
 scenario 150 >"$work/suite/alpha.toml"
 scenario 150 >"$work/suite/bravo.toml"
 scenario 170 >"$work/suite/charlie.toml"
+# Not a scenario: only .toml files in a folder are.
+printf 'the suite of the check test\n' >"$work/suite/notes.txt"
 
 # check_with PLUGIN NAME STATUS ARGS...: the exit status; the output kept in $work/out and $work/err.
 check_with() {
@@ -59,6 +61,26 @@ for case in "${loops[@]}"; do
   # shellcheck disable=SC2086
   check "$name" 2 $args
   [[ "$(cat "$work/err")" == "halvenor-sim: $message" ]] || { echo "$name: $(cat "$work/err")"; fail=1; }
+done
+
+# Trouble with the suite: exit status 2, one line (a pattern), nothing run or written.
+mkdir "$work/empty" "$work/other"
+scenario 150 >"$work/other/alpha.toml"
+troubles=(
+  "no scenario|no scenario (.toml) in $work/empty|$work/empty"
+  "two of one name|two scenarios named alpha: $work/*/alpha.toml and $work/*/alpha.toml|$work/other $work/suite"
+  "shard 0|--shard 0/2: K must be from 1 to N|$work/suite --shard 0/2"
+  "shard of none|--shard 1/0: K must be from 1 to N|$work/suite --shard 1/0"
+  "shard without a count|--shard 2: expected K/N, two whole numbers|$work/suite --shard 2"
+  "shard in words|--shard one/2: expected K/N, two whole numbers|$work/suite --shard one/2"
+)
+for case in "${troubles[@]}"; do
+  IFS='|' read -r name message args <<<"$case"
+  # shellcheck disable=SC2086
+  check "$name" 2 $args --golden "$work/trouble-golden" --update
+  # shellcheck disable=SC2053
+  [[ "$(cat "$work/err")" == "halvenor-sim: "$message ]] || { echo "$name: standard error: $(cat "$work/err")"; fail=1; }
+  [[ -z "$(ls -A "$work/trouble-golden" 2>/dev/null)" ]] || { echo "$name: wrote $(ls -A "$work/trouble-golden")"; fail=1; }
 done
 
 check "first update" 0 "$work/suite" --golden "$work/golden" --update -j 2
@@ -135,6 +157,30 @@ leftovers=$(find "$work/golden" -name '*.part' -o -name '.*')
 [[ -z "$leftovers" ]] || { echo "update left $leftovers"; fail=1; }
 rm "$work/suite/delta.toml"
 check "after the update" 0 "$work/suite" --golden "$work/golden"
+
+# --update exits 0 whenever every run succeeds, whatever the golden trace was:
+# equal, differing or not there; after it, the check finds the run's trace.
+# what the golden trace is | echo's health at frame 20 | its line (a pattern) | the counts
+mkdir "$work/one"
+scenario 150 >"$work/one/echo.toml"
+check "echo's first golden trace" 0 "$work/one" --golden "$work/one-golden" --update
+cp "$work/one-golden/echo.jsonl.zst" "$work/echo-150.zst"
+updates=(
+  "equal|150|echo: same; golden trace written|1 same, 0 differ, 0 failed, 0 new"
+  "differing|120|echo: differs: frame 20, .*; golden trace written|0 same, 1 differ, 0 failed, 0 new"
+  "not there|150|echo: new; golden trace written|0 same, 0 differ, 0 failed, 1 new"
+)
+for case in "${updates[@]}"; do
+  IFS='|' read -r golden health wanted counts <<<"$case"
+  name="update over a golden trace $golden"
+  cp "$work/echo-150.zst" "$work/one-golden/echo.jsonl.zst"
+  [[ $golden == "not there" ]] && rm "$work/one-golden/echo.jsonl.zst"
+  scenario "$health" >"$work/one/echo.toml"
+  check "$name" 0 "$work/one" --golden "$work/one-golden" --update
+  grep -qxE -- "$wanted" "$work/out" || { echo "$name: no line \"$wanted\" in: $(cat "$work/out")"; fail=1; }
+  line "$name" "1 scenario: $counts; wrote 1 golden trace into $work/one-golden"
+  check "$name, then checked" 0 "$work/one" --golden "$work/one-golden"
+done
 
 rm "$work/golden/charlie.jsonl.zst"
 check "a missing golden trace" 1 "$work/suite/alpha.toml" "$work/suite/charlie.toml" --golden "$work/golden"

@@ -248,4 +248,38 @@ INSTANTIATE_TEST_SUITE_P(Counts, CopyBackTest,
                                            OverReportCase{4, 4}, OverReportCase{5, 4},
                                            OverReportCase{255, 4}, OverReportCase{0xffffffff, 4}));
 
+class RealCallFixupTest : public NativeRecordTest,
+                          public ::testing::WithParamInterface<OverReportCase> {};
+
+// Through a real wrapper call: the host records the fix-ups, entry i aimed at
+// targets[i], and the plug-in copies each back before the call returns.
+TEST_P(RealCallFixupTest, EveryRecordedFixupIsCopiedBack) {
+  std::array<std::array<std::uint32_t, 4>, 4> targets{};
+  for (auto& target : targets) {
+    target[3] = 0xcafe;
+  }
+  host.Handle("GET_CHAR_COORDINATES", [&](sim::NativeCall& call) {
+    NativeContext& record = call.Context();
+    for (std::uint32_t i = 0; i < 4; ++i) {
+      record.vectorTargets[i] = targets[i].data();
+      record.vectorTemps[i] =
+          NativeVector{0x10 * (i + 1), 0x10 * (i + 1) + 1, 0x10 * (i + 1) + 2, 0xdead};
+    }
+    record.vectorFixupCount = GetParam().reported;
+  });
+  GET_CHAR_COORDINATES(1, nullptr, nullptr, nullptr);
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    std::array<std::uint32_t, 4> expected{0, 0, 0, 0xcafe};
+    if (i < GetParam().copied) {
+      expected = {0x10 * (i + 1), 0x10 * (i + 1) + 1, 0x10 * (i + 1) + 2, 0xcafe};
+    }
+    EXPECT_EQ(targets[i], expected) << "entry " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, RealCallFixupTest,
+                         ::testing::Values(OverReportCase{0, 0}, OverReportCase{1, 1},
+                                           OverReportCase{2, 2}, OverReportCase{4, 4},
+                                           OverReportCase{5, 4}));
+
 }  // namespace

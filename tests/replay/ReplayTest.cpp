@@ -267,6 +267,14 @@ INSTANTIATE_TEST_SUITE_P(Recordings, ReplayRefusal, ::testing::Values(
       std::size_t at = LineWith(l, "{\"frame\":30,");
       l[at].resize(l[at].size() / 2);
       return at + 1; }, "not a trace event"},
+    UnusableCase{"AByteAfterALineInTheWritersForm", [](Lines& l) {
+      std::size_t at = LineWith(l, "GET_CHAR_HEALTH", LineWith(l, "{\"frame\":30,"));
+      l[at] += "}";
+      return at + 1; }, "not a trace event: a byte after"},
+    UnusableCase{"AStateLineNestedTooDeep", [](Lines& l) {
+      std::size_t at = LineWith(l, "\"event\":\"frame\"", LineWith(l, "{\"frame\":30,"));
+      Replace(l[at], "\"filter\":null", "\"filter\":" + std::string(20, '[') + std::string(20, ']'));
+      return at + 1; }, "not a trace event"},
     UnusableCase{"AMissingResult", [](Lines& l) {
       std::size_t at = LineWith(l, "GET_PLAYER_ID", LineWith(l, "{\"frame\":30,"));
       l[at] = l[at].substr(0, l[at].find(",\"result\"")) + "}";

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "sim/run/EarlierOutput.h"
 #include "sim/run/OutputFolder.h"
@@ -159,11 +160,29 @@ TEST_F(OutputFolderTest, ClearsTheLeftoversOfGoneRunsIntoThisDirOnly) {
   const fs::path other = parent / (".other.run-" + gonePid + "-abcdef");
   const fs::path longer = parent / (".out.run-x.run-" + gonePid + "-abcdef");
   const fs::path aside = parent / (".out.old-" + gonePid + "-abcdef");
+  // Named almost as a gone run's folder, but not quite: a user's, kept.
+  const std::vector<fs::path> lookalikes = {
+      parent / (".out.run-" + gonePid + "-abcdefg"),  // one letter too many
+      parent / (".out.run-" + gonePid + "-abcde"),    // one too few
+      parent / (".out.run_" + gonePid + "-abcdef"),   // no dash before the pid
+      parent / ".out.run--abcdef",                    // no pid
+      parent / ".out.run-99999x999-abcdef",           // not a number
+      parent / ".out.run-9999999999-abcdef",          // ten digits: no pid has as many
+      parent / (".out.run-" + gonePid + "abcdefg"),   // no dash after the pid
+      parent / (".out.old-" + gonePid + "-abcdefg"),
+      parent / ("out.run-" + gonePid + "-abcdef"),
+  };
   for (const fs::path& leftover : {gone, mine, other, longer}) {
     Write(leftover / "trace.jsonl", "left");
   }
+  for (const fs::path& lookalike : lookalikes) {
+    Write(lookalike / "trace.jsonl", "a user's");
+  }
   Write(aside / "trace.jsonl", "earlier");
   sim::OutputFolder output(dir);
+  for (const fs::path& lookalike : lookalikes) {
+    EXPECT_TRUE(fs::exists(lookalike)) << lookalike.filename();
+  }
   EXPECT_FALSE(fs::exists(gone));
   EXPECT_TRUE(fs::exists(mine)) << "its run still lives";
   EXPECT_TRUE(fs::exists(other)) << "a run into another DIR";

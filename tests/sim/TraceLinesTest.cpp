@@ -1,4 +1,5 @@
-// The trace's encoding of each event, and the trace file that appears only when whole.
+// The trace's encoding of each event, the trace file that appears only when
+// whole, and the trace written on threads of its own.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,11 +11,14 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "sim/trace/ShortestFloat.h"
 #include "sim/trace/TraceFile.h"
 #include "sim/trace/TraceLines.h"
+#include "sim/trace/TraceRecorder.h"
 #include "tests/sim/JsonTraceLines.h"
 #include "tests/support/TestFolder.h"
 
@@ -447,6 +451,97 @@ TEST_F(TraceFileTest, AnUnwritableFolderIsNamed) {
     EXPECT_NE(std::string(error.what()).find(missing.parent_path().string()), std::string::npos)
         << error.what();
   }
+}
+
+// The trace written on threads of its own is the trace written on the run's
+// thread, byte for byte: plain and compressed, over enough frames to go round
+// the ring of batches many times, each frame's events as the edge cases give them.
+class TraceRecorderTest : public TraceFileTest {
+ protected:
+  using Item = std::variant<sim::Event, sim::FrameSnapshot>;
+
+  static std::vector<Item> Run() {
+    std::vector<Item> items;
+    const std::vector<sim::Event> events = EdgeEvents();
+    std::size_t next = 0;
+    for (std::uint64_t frame = 0; frame < 600; ++frame) {
+      // From none to a few hundred events a frame.
+      for (std::uint64_t i = 0; i < frame * 7 % 400; ++i) {
+        items.emplace_back(events[next++ % events.size()]);
+      }
+      sim::FrameSnapshot snapshot;
+      snapshot.frame = frame;
+      snapshot.timeScale = 1.0f / static_cast<float>(frame + 1);
+      if (frame % 3 == 0) {
+        snapshot.filter = EdgeTexts()[frame % EdgeTexts().size()];
+      }
+      snapshot.draws.resize(frame % 5);
+      items.emplace_back(snapshot);
+    }
+    return items;
+  }
+
+  static std::string Read(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  std::string OnOneThread(const std::vector<Item>& items, bool compressed) {
+    sim::TraceFile trace(path, compressed);
+    trace.WriteLine(header);
+    for (const Item& item : items) {
+      std::visit([&trace](const auto& it) { sim::AppendTraceLine(trace.Lines(), it); }, item);
+      trace.EndLine();
+      if (std::holds_alternative<sim::FrameSnapshot>(item)) {
+        trace.EndOfTraceFrame();
+      }
+    }
+    trace.Commit();
+    return Read(path);
+  }
+
+  std::string Recorded(const std::vector<Item>& items, bool compressed, sim::WriteOut writeOut) {
+    sim::TraceRecorder trace(path, compressed, writeOut);
+    trace.AddLine(header);
+    for (const Item& item : items) {
+      std::visit([&trace](const auto& it) { trace.Add(it); }, item);
+    }
+    trace.Check();
+    trace.Commit();
+    return Read(path);
+  }
+
+  static constexpr std::string_view header = R"({"event":"header","frames":600})";
+};
+
+TEST_F(TraceRecorderTest, WritesTheBytesOfTheOneThreadWriter) {
+  const std::vector<Item> items = Run();
+  for (bool compressed : {false, true}) {
+    const std::string expected = OnOneThread(items, compressed);
+    if (!compressed) {
+      ASSERT_GT(expected.size(), std::size_t{16} << 20) << "enough to go round the ring";
+    }
+    for (sim::WriteOut writeOut : {sim::WriteOut::Deferred, sim::WriteOut::AsWritten}) {
+      const std::string recorded = Recorded(items, compressed, writeOut);
+      EXPECT_EQ(recorded.size(), expected.size()) << compressed;
+      EXPECT_TRUE(recorded == expected) << compressed;
+      EXPECT_FALSE(std::filesystem::exists(sim::TraceFile::TemporaryPath(path)));
+    }
+  }
+}
+
+// Ended without Commit, as a run that fails: its threads end and nothing is left.
+TEST_F(TraceRecorderTest, ARunThatFailsLeavesNoTrace) {
+  std::ofstream(path) << "{\"frame\":0}\n";
+  {
+    sim::TraceRecorder trace(path, false, sim::WriteOut::AsWritten);
+    trace.AddLine(header);
+    for (const Item& item : Run()) {
+      std::visit([&trace](const auto& it) { trace.Add(it); }, item);
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(std::filesystem::exists(sim::TraceFile::TemporaryPath(path)));
 }
 
 }  // namespace

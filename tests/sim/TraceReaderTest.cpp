@@ -6,6 +6,7 @@
 #include <zstd.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <vector>
@@ -314,6 +315,8 @@ TEST(TraceReaderErrors, ReadsOnlyTracesOfAFormatItKnows) {
        ":1: not a halvenor-trace trace"},
       {R"({"event":"header","format":"halvenor-trace","version":"one")" + rest,
        ":1: the header's version \"one\" is not MAJOR.MINOR"},
+      {R"({"event":"header","format":"halvenor-trace","version":"1.0.7")" + rest,
+       ":1: the header's version \"1.0.7\" is not MAJOR.MINOR"},
       {R"({"event":"header","format":"halvenor-trace","version":"1.0","frames":3})",
        ":1: the header has no \"simulator\""},
       {R"({"frame":0,"event":"native","name":"GET_PLAYER_ID"})",
@@ -331,6 +334,23 @@ TEST(TraceReaderErrors, ReadsOnlyTracesOfAFormatItKnows) {
   }
   EXPECT_THAT(ErrorOf(folder.path() / "none.jsonl"),
               HasSubstr(folder.path().string() + "/none.jsonl: cannot read the trace"));
+}
+
+// Each a version no writer gives: the one line names it.
+TEST(TraceReaderErrors, AVersionThatIsNotMajorDotMinorIsRefused) {
+  halvenor_test::TestFolder folder{"halvenor-reader"};
+  std::filesystem::create_directories(folder.path());
+  std::filesystem::path path = folder.path() / "trace.jsonl";
+  for (const char* version :
+       {"1.0x", "1x.0", "1", "10", "1.", ".0", "", ".", "1..0", "1.0 ", " 1.0", "+1.0", "1.+0",
+        "1,0", "0x1.0", "-1.0", "1.-0", "1.99999999999", "99999999999.0"}) {
+    Spit(path, R"({"event":"header","format":"halvenor-trace","version":)" +
+                   nlohmann::json(version).dump() +
+                   R"(,"simulator":"0.9.0","frames":3,"frame_ms":20})" + "\n{}\n");
+    EXPECT_EQ(ErrorOf(path),
+              path.string() + ":1: the header's version \"" + version + "\" is not MAJOR.MINOR")
+        << version;
+  }
 }
 
 TEST(TraceHeaderLine, NamesTheRunAndItsWindowAndReadsBack) {

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cmath>
+#include <optional>
 
 #include "sim/world/WorldNatives.h"
 #include "tests/support/WorldCalls.h"
@@ -123,6 +124,46 @@ TEST_F(WorldNatives, AreaIsOccupiedWhenACharactersBoxMeetsIt) {
       {"characters not selected", {-0.2f, 11.8f, 0.8f}, {0.2f, 12.2f, 1.2f}, false, false},
       {"corners given the other way", {0.2f, 12.2f, 1.2f}, {-0.2f, 11.8f, 0.8f}, true, true},
       {"at the player", {-0.2f, -0.2f, -0.2f}, {0.2f, 0.2f, 0.2f}, true, true},
+      // Each face of its box touched, and one step beyond it.
+      {"touching its left side", {-0.7f, 11.8f, 0.8f}, {0.0f - 0.3f, 12.2f, 1.2f}, true, true},
+      {"one step left of it",
+       {-0.7f, 11.8f, 0.8f},
+       {std::nextafter(0.0f - 0.3f, -1.0f), 12.2f, 1.2f},
+       true,
+       false},
+      {"one step right of it",
+       {std::nextafter(0.0f + 0.3f, 1.0f), 11.8f, 0.8f},
+       {0.7f, 12.2f, 1.2f},
+       true,
+       false},
+      {"touching its back", {-0.2f, 11.0f, 0.8f}, {0.2f, 12.0f - 0.3f, 1.2f}, true, true},
+      {"one step behind it",
+       {-0.2f, 11.0f, 0.8f},
+       {0.2f, std::nextafter(12.0f - 0.3f, 0.0f), 1.2f},
+       true,
+       false},
+      {"touching its front", {-0.2f, 12.0f + 0.3f, 0.8f}, {0.2f, 13.0f, 1.2f}, true, true},
+      {"one step in front of it",
+       {-0.2f, std::nextafter(12.0f + 0.3f, 13.0f), 0.8f},
+       {0.2f, 13.0f, 1.2f},
+       true,
+       false},
+      {"touching its feet", {-0.2f, 11.8f, -1.0f}, {0.2f, 12.2f, 1.0f - 0.9f}, true, true},
+      {"one step below its feet",
+       {-0.2f, 11.8f, -1.0f},
+       {0.2f, 12.2f, std::nextafter(1.0f - 0.9f, -1.0f)},
+       true,
+       false},
+      {"touching the top of its head",
+       {-0.2f, 11.8f, 1.0f + 0.9f},
+       {0.2f, 12.2f, 3.0f},
+       true,
+       true},
+      {"one step above its head",
+       {-0.2f, 11.8f, std::nextafter(1.0f + 0.9f, 3.0f)},
+       {0.2f, 12.2f, 3.0f},
+       true,
+       false},
   };
   Start();
   for (const AreaCase& c : cases) {
@@ -153,12 +194,41 @@ TEST_F(WorldNatives, ClosestCharacterOtherThanThePlayer) {
   EXPECT_EQ(closest({0.0f, 10.5f, 1.0f}, 1.6f).slots[6].written, firstOther);
 }
 
+struct ClosestCase {
+  const char* what;
+  sim::Vec3 at;
+  float radius;
+  std::optional<std::uint32_t> found;  // none when nothing is written
+};
+
+TEST_F(WorldNatives, ClosestCharacterIsAtMostTheRadiusAwayAndTheFirstOfEquals) {
+  // The character ahead at (0, 12, 1) and a third at (0, 14, 1): 1.5 from
+  // (0, 10.5, 1) the first, and both 1 from (0, 13, 1).
+  scenario.characters.push_back({{0.0f, 14.0f, 1.0f}, {}, 200});
+  const ClosestCase cases[] = {
+      {"exactly at the radius", {0.0f, 10.5f, 1.0f}, 1.5f, firstOther},
+      {"one step inside the radius", {0.0f, 10.5f, 1.0f}, std::nextafter(1.5f, 2.0f), firstOther},
+      {"one step outside the radius", {0.0f, 10.5f, 1.0f}, std::nextafter(1.5f, 0.0f), {}},
+      {"two equally near: the first in the scenario", {0.0f, 13.0f, 1.0f}, 5.0f, firstOther},
+      {"two equally near at the radius", {0.0f, 13.0f, 1.0f}, 1.0f, firstOther},
+      {"the third a step nearer", {0.0f, std::nextafter(13.0f, 14.0f), 1.0f}, 5.0f, firstOther + 2},
+  };
+  Start();
+  for (const ClosestCase& c : cases) {
+    sim::NativeEvent call =
+        Call("GET_CLOSEST_CHAR", {F(c.at.x), F(c.at.y), F(c.at.z), F(c.radius), I(1), I(1), Out()});
+    EXPECT_EQ(call.slots[6].written, c.found) << c.what;
+    EXPECT_EQ(call.result.value_or(0) & 0xffu, c.found ? 1u : 0u) << c.what;
+  }
+}
+
 struct AimCase {
   const char* what;
   float cameraHeading;
   bool buttonDown;
   std::uint32_t character;
   bool aimed;
+  float cameraPitch = 0.0f;
 };
 
 TEST_F(WorldNatives, FreeAimFindsCharactersInANarrowConeWhileTheButtonIsDown) {
@@ -173,9 +243,19 @@ TEST_F(WorldNatives, FreeAimFindsCharactersInANarrowConeWhileTheButtonIsDown) {
       {"looking away", 90.0f, true, firstOther, false},
       {"the player", 0.0f, true, playerChar, false},
       {"no character", 0.0f, true, 0, false},
+      {"camera turned 5.6 degrees: 3.95 off the line", 5.6f, true, firstOther, true},
+      {"camera turned 5.7 degrees: 4.02 off the line", 5.7f, true, firstOther, false},
+      {"camera turned -5.6 degrees: 3.95 off the other way", -5.6f, true, firstOther, true},
+      {"camera turned -5.7 degrees: 4.02 off the other way", -5.7f, true, firstOther, false},
+      // Pitched down by atan(1/5), the line of sight runs through the player's
+      // centre: the player is never aimed at, another character there is.
+      {"the player on the line of sight", 0.0f, true, playerChar, false, -11.309932f},
+      {"a character where the player stands", 0.0f, true, firstOther + 2, true, -11.309932f},
   };
+  scenario.characters.push_back({{0.0f, 0.0f, 0.0f}, {}, 200});
   for (const AimCase& c : cases) {
     scenario.camera.heading = c.cameraHeading;
+    scenario.camera.pitch = c.cameraPitch;
     scenario.input.clear();
     if (c.buttonDown) {
       scenario.input.push_back({0x02, 0, 1});
@@ -224,6 +304,31 @@ TEST_F(WorldNatives, GroundHeightFromTheGroundModel) {
   // Probed from below the ground, there is no ground under the point.
   sim::NativeEvent below = Call("GET_GROUND_Z_FOR_3D_COORD", {F(100.0f), F(0.0f), F(2.0f), Out()});
   EXPECT_FALSE(below.slots[3].written.has_value());
+}
+
+struct GroundProbeCase {
+  const char* what;
+  float z;
+  bool written;
+};
+
+TEST_F(WorldNatives, GroundIsFoundFromItsHeightUp) {
+  const GroundProbeCase cases[] = {
+      {"from high above", 1000.0f, true},
+      {"exactly at its height", 3.0f, true},
+      {"one step above it", std::nextafter(3.0f, 4.0f), true},
+      {"one step below it", std::nextafter(3.0f, 2.0f), false},
+      {"from far below", -1000.0f, false},
+  };
+  scenario.ground.height = 3.0f;
+  Start();
+  for (const GroundProbeCase& c : cases) {
+    sim::NativeEvent probe = Call("GET_GROUND_Z_FOR_3D_COORD", {F(5.0f), F(-2.0f), F(c.z), Out()});
+    EXPECT_EQ(probe.slots[3].written.has_value(), c.written) << c.what;
+    if (c.written) {
+      EXPECT_EQ(probe.slots[3].written, std::bit_cast<std::uint32_t>(3.0f)) << c.what;
+    }
+  }
 }
 
 TEST_F(WorldNatives, TimersAdvanceByGameTime) {

@@ -201,7 +201,7 @@ TEST_F(TraceIndex, RefusesWhatIsNoTraceNamingFileLineAndReason) {
   }
 }
 
-TEST_F(TraceIndex, RefusesAFolderWithoutTraceOrKit) {
+TEST_F(TraceIndex, RefusesAFolderWithoutTraceOrWithADamagedKit) {
   EXPECT_THAT(Refusal(), HasSubstr((run / "trace.jsonl").string() + ": missing"));
   std::filesystem::create_directory(run / "trace.jsonl");
   EXPECT_THAT(Refusal(), HasSubstr((run / "trace.jsonl").string() + ": missing"));
@@ -209,7 +209,7 @@ TEST_F(TraceIndex, RefusesAFolderWithoutTraceOrKit) {
   WriteTrace({Frame(0)});
   std::filesystem::remove(run / "replay" / "plugin.so");
   EXPECT_THAT(Refusal(), HasSubstr("plugin.so: missing"));
-  std::filesystem::remove_all(run / "replay");
+  std::filesystem::remove(run / "replay" / "run.json");
   EXPECT_THAT(Refusal(), HasSubstr("run.json: cannot read the run's settings"));
   std::filesystem::remove_all(run);
   EXPECT_THAT(Refusal(), HasSubstr(run.string() + ": no such run folder"));

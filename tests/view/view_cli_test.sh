@@ -15,7 +15,8 @@ printf '[run]\nframes = 3\n' >"$work/good.toml"
 "$sim" run "$work/good.toml" --out "$work/no-trace" --plugin "$plugin" --no-trace >/dev/null
 cp -r "$work/good" "$work/headless" && echo 'garbage' >"$work/headless/trace.jsonl"
 cp -r "$work/good" "$work/garbled" && echo 'garbage' >>"$work/garbled/trace.jsonl"
-cp -r "$work/good" "$work/no-kit" && rm -r "$work/no-kit/replay"
+# A kit without its settings; a folder with no kit at all, a replay's, is drawn from its trace.
+cp -r "$work/good" "$work/no-kit" && rm "$work/no-kit/replay/run.json"
 mkdir "$work/empty"
 # Lines that view used to serve and then fail on, and a trace cut at a line's end.
 spoil() {
@@ -60,7 +61,7 @@ cases=(
   "bytes after the JSON|$work/after/trace.jsonl:2: not a trace event: a byte after the line's JSON object (column 104)|view $work/after"
   "a line nested 30,000 deep|$work/deep/trace.jsonl:2: not a trace event: nested deeper than the 16 levels|view $work/deep"
   "a cut trace|$work/cut/trace.jsonl:$(($(wc -l <"$work/good/trace.jsonl") - 1)): the trace is cut: it ends inside its last frame, 2|view $work/cut"
-  "a run without its kit|$work/no-kit/replay/run.json: cannot read|view $work/no-kit"
+  "a kit without its settings|$work/no-kit/replay/run.json: cannot read|view $work/no-kit"
   "second run at fault|$work/none: no such run folder or trace file|view $work/good $work/none"
   "port out of range|--port: Value 70000 not in range|view $work/good --port 70000"
   "port taken|cannot listen on 127.0.0.1:$busy: Address already in use|view $work/good --port $busy"

@@ -129,6 +129,48 @@ describe('one run', () => {
     assert.ok((await pictureBytes(page)).length > 0);
   });
 
+  test('the ◀ and ▶ buttons step a frame back and forward, and stop at the ends of the run', async () => {
+    const frames = trace.filter((event) => event.event !== 'header').map((event) => event.frame);
+    const [first, last] = [Math.min(...frames), Math.max(...frames)];
+    await goToTyped(page, 420);
+    await page.click('#next-frame');
+    await page.click('#next-frame');
+    await settledOn(page, 422);
+    assert.deepEqual((await tableRows(page)).map((row) => row.cells), eventsOf(trace, 422).map(expectedCells));
+    await page.click('#previous-frame');
+    await settledOn(page, 421);
+    // One step past an end and one back is one frame inside the run.
+    await goToTyped(page, first);
+    await page.click('#previous-frame');
+    await page.click('#next-frame');
+    await settledOn(page, first + 1);
+    await goToTyped(page, last);
+    await page.click('#next-frame');
+    await page.click('#previous-frame');
+    await settledOn(page, last - 1);
+    assert.deepEqual(troubles, []);
+  });
+
+  test('Shift with an arrow steps ten frames, Page Up and Down thirty, Home and End go to the ends', async () => {
+    const frames = trace.filter((event) => event.event !== 'header').map((event) => event.frame);
+    const [first, last] = [Math.min(...frames), Math.max(...frames)];
+    await goToTyped(page, 420);
+    await page.click('figure img');
+    const moves = [
+      [['PageDown'], 450], [['PageUp'], 420], [['Shift', 'ArrowRight'], 430], [['Shift', 'ArrowLeft'], 420],
+      [['End'], last], [['PageDown'], last], [['Home'], first], [['PageUp'], first],
+    ];
+    for (const [keys, frame] of moves) {
+      for (const key of keys) {
+        await page.keyboard.down(key);
+      }
+      for (const key of [...keys].reverse()) {
+        await page.keyboard.up(key);
+      }
+      await settledOn(page, frame);
+    }
+  });
+
   test('next and previous call go to the nearest frames that call the native', async () => {
     await goToTyped(page, 420);
     await page.type('#filter', 'CREATE_CAM');

@@ -1,5 +1,5 @@
 // The pictures of the chosen frame, one per run, drawn again by the server
-// from each run's replay kit; with two runs a third, their difference, with
+// from each run's replay kit (or, for a replay's folder, from its trace); with two runs a third, their difference, with
 // the differing pixels in red; and the chosen DRAW_RECT or DRAW_SPRITE
 // outlined where it lands on the picture.
 import {partnerOf, selectedEvent} from '/events.js';
@@ -84,11 +84,17 @@ function loadPicture(i) {
   picture.img.onload = () => {
     picture.img.dataset.frame = String(frame);
     picture.img.classList.remove('stale');
-    settle(`${run.label}: frame ${frame}`);
+    settle(`${run.label}: frame ${frame}${sourceWords[run.picture_source] ?? ''}`);
   };
   picture.img.onerror = () => settle(`${run.label}: frame ${frame} could not be drawn`);
   picture.img.src = `/api/runs/${i}/frames/${frame}/picture.png`;
 }
+
+// What a picture drawn from a trace lacks, said beside it.
+const sourceWords = {
+  trace: ', drawn from the world\'s state in the trace: the other characters are not in it',
+  draws: ': the overlay\'s draws on a plain backdrop, the recording holds no world state',
+};
 
 function pixelsOf(img) {
   const canvas = document.createElement('canvas');
