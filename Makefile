@@ -1,5 +1,5 @@
 # Every target installs what it needs first (./setup.sh is quiet when all is there).
-.PHONY: setup build build-asan test demo golden dll fuzz bench bench-viewer bench-play
+.PHONY: setup build build-asan test demo golden dll dist fuzz bench bench-viewer bench-play
 
 # make demo JOBS=4 builds with four jobs; empty leaves the count to the build tool.
 JOBS ?=
@@ -55,17 +55,23 @@ golden: setup
 	    build/linux32/picture-digests/$$name tests/golden/pictures/$$name.sha256 --update; \
 	done
 
-# The shipped artefact: the Windows DLL and where it goes; beside it the
-# recorder build, which records a session in the game (docs/replay.md).
+# The shipped artefacts, each with its debug file: the Windows DLL and beside it
+# the recorder build, which records a session in the game (docs/replay.md).
 dll: setup
 	@cmake --preset win32 >/dev/null
 	@cmake --build --preset win32 $(parallel)
 	@mkdir -p dist
-	@cp build/win32/bin/halvenor.dll dist/halvenor.dll
-	@cp build/win32/bin/halvenor-record.dll dist/halvenor-record.dll
-	@cp docs/install.txt dist/INSTALL.txt
-	@echo "dist/halvenor.dll built; dist/INSTALL.txt says where it goes"
+	@cp build/win32/bin/halvenor.dll build/win32/bin/halvenor.dll.debug dist/
+	@cp build/win32/bin/halvenor-record.dll build/win32/bin/halvenor-record.dll.debug dist/
+	@echo "dist/halvenor.dll built; make dist packs it for users"
 	@echo "dist/halvenor-record.dll built: docs/replay.md says how to record with it"
+
+# The release users download (README.md, "Making a release"):
+# dist/halvenor-VERSION-win32.zip and dist/halvenor-VERSION-win32-symbols.zip.
+dist: setup
+	@cmake --preset win32 >/dev/null
+	@cmake --build --preset win32 $(parallel)
+	@cmake/release-package.sh . build/win32/bin dist
 
 # The fuzzers named in FUZZERS (host, scenario; default both), each for
 # FUZZ_SECONDS (default ten minutes); their figures go to docs/robustness.md.

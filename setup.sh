@@ -9,7 +9,7 @@ native=(
   libclang-rt-14-dev lib32asan8 lib32ubsan1 valgrind
   g++-mingw-w64-i686 wine libz-mingw-w64-dev
   libtomlplusplus-dev nlohmann-json3-dev libcli11-dev libstb-dev
-  zstd python3-jsonschema chromium-headless-shell
+  zstd zip unzip python3-jsonschema chromium-headless-shell
 )
 i386=(
   libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386

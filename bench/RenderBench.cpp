@@ -40,6 +40,7 @@ const std::vector<Canvas>& Drawn() {
 }
 
 void Draw(benchmark::State& state) {
+  sim::render::RenderFrame(Snapshots().front());  // the tables a process builds once
   std::size_t next = 0;
   for (auto _ : state) {
     Canvas picture = sim::render::RenderFrame(Snapshots()[next]);
@@ -60,15 +61,20 @@ void CanvasFloor(benchmark::State& state) {
   }
 }
 
+// Time per picture, and the mean size over every drawn picture, whatever the
+// iterations visited.
 template <typename Encode>
 void Encoded(benchmark::State& state, Encode encode) {
-  std::size_t next = 0;
   double bytes = 0;
+  for (const Canvas& picture : Drawn()) {
+    bytes += static_cast<double>(encode(picture));
+  }
+  std::size_t next = 0;
   for (auto _ : state) {
-    bytes += static_cast<double>(encode(Drawn()[next]));
+    benchmark::DoNotOptimize(encode(Drawn()[next]));
     next = (next + 1) % Drawn().size();
   }
-  state.counters["png_bytes"] = bytes / static_cast<double>(state.iterations());
+  state.counters["png_bytes"] = bytes / static_cast<double>(Drawn().size());
 }
 
 std::size_t EncodeWithZlib(const Canvas& picture) {
@@ -93,6 +99,7 @@ std::size_t EncodeWithStb(const Canvas& picture) {
 }
 
 void Picture(benchmark::State& state) {
+  sim::render::EncodePng(sim::render::RenderFrame(Snapshots().front()));
   std::size_t next = 0;
   for (auto _ : state) {
     std::vector<std::uint8_t> png =
@@ -132,7 +139,8 @@ void DemoWithAndWithoutPictures(benchmark::State& state) {
     spent.cpu += ProcessSeconds() - cpu;
     spent.wall += WallSeconds() - wall;
   };
-  bool withFirst = true;
+  // Across repetitions too, each of which may be a single iteration.
+  static bool withFirst = true;
   for (auto _ : state) {
     if (withFirst) {
       timed(with, withSpent);
@@ -161,7 +169,6 @@ BENCHMARK(Picture)->Name("render/picture")->Unit(benchmark::kMillisecond);
 BENCHMARK(DemoWithAndWithoutPictures)
     ->Name("render/demo_pictures_paired")
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(2);
+    ->UseRealTime();
 
 }  // namespace

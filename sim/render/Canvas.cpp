@@ -1,5 +1,7 @@
 #include "sim/render/Canvas.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -38,8 +40,19 @@ float Overlap(int i, float low, float high) {
   return std::max(0.0f, to - from);
 }
 
+// As SSE's max, min and truncation do it, for the channels past the last four
+// RowBytes takes at once: not a number gives 0.
 std::uint8_t ToByte(float channel) {
-  return static_cast<std::uint8_t>(std::clamp(channel, 0.0f, 255.0f) + 0.5f);
+  const float low = channel > 0.0f ? channel : 0.0f;
+  const float clamped = low < 255.0f ? low : 255.0f;
+  return static_cast<std::uint8_t>(static_cast<std::int32_t>(clamped + 0.5f));
+}
+
+// Four channels rounded to 0..255, as 32-bit integers.
+__m128i FourToBytes(const float* channels) {
+  const __m128 low = _mm_max_ps(_mm_loadu_ps(channels), _mm_setzero_ps());
+  const __m128 clamped = _mm_min_ps(low, _mm_set1_ps(255.0f));
+  return _mm_cvttps_epi32(_mm_add_ps(clamped, _mm_set1_ps(0.5f)));
 }
 
 }  // namespace
@@ -55,12 +68,20 @@ void Canvas::FillBox(const PixelBox& box, const Paint& paint) {
   }
 }
 
-void Canvas::RowBytes(int y, std::uint8_t* out) const {
-  const Rgb* pixel = &pixels_[Index(0, y)];
-  for (int x = 0; x < width_; ++x, ++pixel) {
-    *out++ = ToByte(pixel->red);
-    *out++ = ToByte(pixel->green);
-    *out++ = ToByte(pixel->blue);
+void Canvas::RowBytes(int y, std::uint8_t* __restrict out) const {
+  static_assert(sizeof(Rgb) == 3 * sizeof(float));
+  // The row's channels as one run of floats, sixteen at a time.
+  const float* __restrict channels = &pixels_[Index(0, y)].red;
+  const int count = 3 * width_;
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __m128i low = _mm_packs_epi32(FourToBytes(channels + i), FourToBytes(channels + i + 4));
+    const __m128i high =
+        _mm_packs_epi32(FourToBytes(channels + i + 8), FourToBytes(channels + i + 12));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+  }
+  for (; i < count; ++i) {
+    out[i] = ToByte(channels[i]);
   }
 }
 

@@ -63,7 +63,9 @@ void FilterSub(const std::uint8_t* __restrict row, std::size_t rowBytes,
 class Deflater {
  public:
   Deflater() {
-    if (deflateInit2(&stream_, fastestLevel, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    // Runs only (matches one byte back): the sub filter leaves runs of zeros,
+    // and these pictures come out smaller than with level 1's match search, and sooner.
+    if (deflateInit2(&stream_, fastestLevel, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) {
       throw std::runtime_error("cannot start zlib's compressor");
     }
   }

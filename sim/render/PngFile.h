@@ -1,5 +1,5 @@
 // Writes a canvas as an 8-bit RGB PNG. The encoding is fixed (each row "sub"
-// filtered, zlib at its fastest level), so that every build of the simulator
+// filtered, zlib's run-length strategy), so that every build of the simulator
 // writes the same bytes for the same picture.
 #pragma once
 

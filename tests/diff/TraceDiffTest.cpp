@@ -201,6 +201,10 @@ TEST(TraceDiff, FindsTheFirstDivergenceAndTheRequestItCauses) {
            Base(), 1,
            R"({"event":"header","format":"halvenor-trace","version":"1.0","simulator":"1.0.0","frames":2,"frame_ms":16})"),
        "answer frame_ms | header | A line 1: 33.333 | B line 1: 16", "none"},
+      // An argument and the slot that holds it differ together: the argument is named.
+      {"an argument and its slot",
+       With(Base(), 3, Replaced(HealthBar(0, "0.0335", "220"), "0x3d1a485d", "0x3d09374c")),
+       "request args[0] | frame 0, event 1 | A line 3: 0.037666667 | B line 3: 0.0335", "none"},
       // An array one element longer or shorter on either side: slots, arguments,
       // out-values and the frame state's vectors.
       {"an extra slot",

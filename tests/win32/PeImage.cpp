@@ -1,5 +1,6 @@
 #include "tests/win32/PeImage.h"
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -15,9 +16,18 @@ constexpr std::uint32_t sectionHeaderBytes = 40;
 constexpr std::uint32_t importDescriptorBytes = 20;
 constexpr std::uint32_t pe32DirectoryCountOffset = 92;
 constexpr std::uint32_t pe32DirectoriesOffset = 96;
+constexpr std::uint32_t pe32DllCharacteristicsOffset = 70;
 constexpr std::uint32_t exportDirectory = 0;
 constexpr std::uint32_t importDirectory = 1;
+constexpr std::uint32_t resourceDirectory = 2;
 constexpr std::uint32_t importByOrdinal = 0x80000000u;
+constexpr std::uint32_t resourceSubdirectory = 0x80000000u;
+constexpr std::uint32_t resourceVersion = 16;
+// Type, name and language: a resource's data lies three directories deep.
+constexpr int resourceLevels = 3;
+constexpr std::uint32_t fixedVersionSignature = 0xfeef04bdu;
+constexpr std::uint32_t fixedVersionBytes = 52;
+constexpr std::uint16_t textValue = 1;
 
 struct Section {
   std::uint32_t virtualAddress;
@@ -64,6 +74,9 @@ class ImageBytes {
   std::uint32_t Rva32(std::uint32_t rva, std::uint32_t field) const {
     return At<std::uint32_t>(FileOffset(rva) + field);
   }
+  std::uint16_t Rva16(std::uint32_t rva, std::uint32_t field) const {
+    return At<std::uint16_t>(FileOffset(rva) + field);
+  }
   std::string TextAtRva(std::uint32_t rva) const { return TextAt(FileOffset(rva)); }
 
  private:
@@ -103,6 +116,114 @@ void ReadExports(const ImageBytes& image, std::uint32_t directoryRva, PeImage& p
   }
 }
 
+// The file offset of the first resource of type (its first name, in its first
+// language), or 0 for none.
+std::uint32_t FindResource(const ImageBytes& image, std::uint32_t rootRva, std::uint32_t type) {
+  std::uint32_t directory = rootRva;
+  for (int level = 0; level < resourceLevels; ++level) {
+    std::uint32_t entries = image.Rva16(directory, 12) + image.Rva16(directory, 14);
+    std::uint32_t target = 0;
+    for (std::uint32_t i = 0; i < entries && target == 0; ++i) {
+      std::uint32_t entry = directory + 16 + 8 * i;
+      if (level > 0 || image.Rva32(entry, 0) == type) {
+        target = image.Rva32(entry, 4);
+      }
+    }
+    if (target == 0) {
+      return 0;
+    }
+    if (((target & resourceSubdirectory) != 0) == (level == resourceLevels - 1)) {
+      throw std::runtime_error("malformed resource directory");
+    }
+    directory = rootRva + (target & ~resourceSubdirectory);
+  }
+  return image.FileOffset(image.Rva32(directory, 0));
+}
+
+// A block of a version resource: its length, its value's length, its type, a
+// UTF-16 key, then its value and its child blocks, each at a 32-bit boundary.
+struct VersionBlock {
+  std::string key;
+  std::uint32_t value = 0;
+  std::uint32_t valueBytes = 0;
+  std::uint32_t children = 0;
+  std::uint32_t end = 0;
+};
+
+std::uint32_t Aligned(std::uint32_t offset) {
+  return (offset + 3) & ~3u;
+}
+
+VersionBlock ReadVersionBlock(const ImageBytes& image, std::uint32_t offset, std::uint32_t limit) {
+  VersionBlock block;
+  std::uint16_t length = image.At<std::uint16_t>(offset);
+  block.end = offset + length;
+  if (length < 6 || block.end > limit) {
+    throw std::runtime_error("malformed version block");
+  }
+  std::uint32_t at = offset + 6;
+  for (std::uint16_t unit = image.At<std::uint16_t>(at); unit != 0;
+       unit = image.At<std::uint16_t>(at)) {
+    block.key += unit < 0x80 ? static_cast<char>(unit) : '?';
+    at += 2;
+  }
+  std::uint16_t valueLength = image.At<std::uint16_t>(offset + 2);
+  // A text value's length counts UTF-16 units with the closing zero.
+  bool text = image.At<std::uint16_t>(offset + 4) == textValue;
+  block.value = Aligned(at + 2);
+  block.valueBytes = text ? 2u * valueLength : valueLength;
+  block.children = Aligned(block.value + block.valueBytes);
+  return block;
+}
+
+template <typename Visit>
+void ForEachChild(const ImageBytes& image, const VersionBlock& parent, Visit visit) {
+  for (std::uint32_t child = parent.children; child < parent.end;) {
+    VersionBlock block = ReadVersionBlock(image, child, parent.end);
+    visit(block);
+    child = Aligned(block.end);
+  }
+}
+
+std::string TextValue(const ImageBytes& image, const VersionBlock& block) {
+  std::string text;
+  for (std::uint32_t at = block.value; at + 2 <= block.value + block.valueBytes; at += 2) {
+    std::uint16_t unit = image.At<std::uint16_t>(at);
+    if (unit == 0) {
+      break;
+    }
+    text += unit < 0x80 ? static_cast<char>(unit) : '?';
+  }
+  return text;
+}
+
+std::array<std::uint16_t, 4> VersionNumbers(const ImageBytes& image, std::uint32_t offset) {
+  std::uint32_t high = image.At<std::uint32_t>(offset);
+  std::uint32_t low = image.At<std::uint32_t>(offset + 4);
+  return {static_cast<std::uint16_t>(high >> 16), static_cast<std::uint16_t>(high),
+          static_cast<std::uint16_t>(low >> 16), static_cast<std::uint16_t>(low)};
+}
+
+void ReadVersion(const ImageBytes& image, std::uint32_t offset, PeImage& pe) {
+  VersionBlock root = ReadVersionBlock(image, offset, UINT32_MAX);
+  if (root.key != "VS_VERSION_INFO" || root.valueBytes < fixedVersionBytes ||
+      image.At<std::uint32_t>(root.value) != fixedVersionSignature) {
+    throw std::runtime_error("malformed version resource");
+  }
+  pe.fileVersion = VersionNumbers(image, root.value + 8);
+  pe.productVersion = VersionNumbers(image, root.value + 16);
+  ForEachChild(image, root, [&](const VersionBlock& info) {
+    if (info.key != "StringFileInfo") {
+      return;
+    }
+    ForEachChild(image, info, [&](const VersionBlock& table) {
+      ForEachChild(image, table, [&](const VersionBlock& entry) {
+        pe.versionStrings[table.key][entry.key] = TextValue(image, entry);
+      });
+    });
+  });
+}
+
 }  // namespace
 
 PeImage ReadPeImage(const std::filesystem::path& path) {
@@ -125,10 +246,12 @@ PeImage ReadPeImage(const std::filesystem::path& path) {
   std::uint16_t optionalHeaderBytes = image.At<std::uint16_t>(fileHeader + 16);
   pe.characteristics = image.At<std::uint16_t>(fileHeader + 18);
   std::uint32_t optionalHeader = fileHeader + fileHeaderBytes;
+  pe.timeDateStamp = image.At<std::uint32_t>(fileHeader + 4);
   pe.optionalHeaderMagic = image.At<std::uint16_t>(optionalHeader);
   if (pe.optionalHeaderMagic != PeImage::magicPe32) {
     return pe;  // the directories below are laid out for PE32 only
   }
+  pe.dllCharacteristics = image.At<std::uint16_t>(optionalHeader + pe32DllCharacteristicsOffset);
 
   std::uint32_t sectionTable = optionalHeader + optionalHeaderBytes;
   for (std::uint32_t i = 0; i < sectionCount; ++i) {
@@ -148,6 +271,11 @@ PeImage ReadPeImage(const std::filesystem::path& path) {
   }
   if (std::uint32_t rva = directoryRva(exportDirectory); rva != 0) {
     ReadExports(image, rva, pe);
+  }
+  if (std::uint32_t rva = directoryRva(resourceDirectory); rva != 0) {
+    if (std::uint32_t version = FindResource(image, rva, resourceVersion); version != 0) {
+      ReadVersion(image, version, pe);
+    }
   }
   return pe;
 }

@@ -1,11 +1,18 @@
-// The shipped halvenor.dll as the Windows loader and the host see it: an i386
-// DLL that exports nothing and imports only the host's members it uses,
-// GetKeyState, and what the C runtime needs.
+// The shipped halvenor.dll as the Windows loader, the host and its users see
+// it: an i386 DLL that exports nothing and imports only the host's members it
+// uses, GetKeyState, and what the C runtime needs; with no time stamp or build
+// folder in it, the system's protections asked for, and the version of VERSION.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
 
 #include "tests/win32/PeImage.h"
 
@@ -51,6 +58,17 @@ const std::map<std::string, std::set<std::string>> runtimeImports = {
      {"__setusermatherr", "_errno", "_amsg_exit", "_initterm", "_iob", "_lock", "_unlock", "abort",
       "calloc", "free", "fwrite", "realloc", "strlen", "strncmp", "vfprintf"}},
 };
+
+// "1.2.3" as the four numbers of a version resource.
+std::array<std::uint16_t, 4> VersionNumbers(const std::string& version) {
+  std::array<std::uint16_t, 4> numbers{};
+  std::istringstream parts(version);
+  std::string part;
+  for (std::size_t i = 0; i < numbers.size() && std::getline(parts, part, '.'); ++i) {
+    numbers[i] = static_cast<std::uint16_t>(std::stoul(part));
+  }
+  return numbers;
+}
 
 class PluginBinaryTest : public testing::Test {
  protected:
@@ -102,6 +120,44 @@ TEST_F(PluginBinaryTest, ImportsNothingElseButWhatTheRuntimeNeeds) {
       EXPECT_TRUE(allowed->second.contains(function)) << library << " " << function;
     }
   }
+}
+
+TEST_F(PluginBinaryTest, CarriesNoTimeStamp) {
+  EXPECT_EQ(image->timeDateStamp, 0u);
+}
+
+TEST_F(PluginBinaryTest, NamesNoFolderOfItsBuild) {
+  std::ifstream file(HALVENOR_DLL_PATH, std::ios::binary);
+  const std::string bytes(std::istreambuf_iterator<char>(file), {});
+  ASSERT_FALSE(bytes.empty());
+  for (const std::string folder : {HALVENOR_SOURCE_DIR, HALVENOR_BUILD_DIR}) {
+    EXPECT_EQ(bytes.find(folder), std::string::npos) << folder;
+  }
+}
+
+TEST_F(PluginBinaryTest, AsksForRandomPlacementNoExecutableDataAndNoExceptionHandlers) {
+  const std::pair<std::uint16_t, const char*> flags[] = {{PeImage::dynamicBase, "DYNAMIC_BASE"},
+                                                         {PeImage::nxCompatible, "NX_COMPAT"},
+                                                         {PeImage::noSeh, "NO_SEH"}};
+  for (const auto& [flag, name] : flags) {
+    EXPECT_NE(image->dllCharacteristics & flag, 0) << name;
+  }
+}
+
+TEST_F(PluginBinaryTest, VersionResourceIsTheVersionFile) {
+  EXPECT_EQ(image->fileVersion, VersionNumbers(HALVENOR_VERSION));
+  EXPECT_EQ(image->productVersion, VersionNumbers(HALVENOR_VERSION));
+  auto englishUs = image->versionStrings.find("040904B0");
+  ASSERT_NE(englishUs, image->versionStrings.end()) << "no English (United States) string table";
+  const std::map<std::string, std::string> expected = {{"FileVersion", HALVENOR_VERSION},
+                                                       {"ProductVersion", HALVENOR_VERSION},
+                                                       {"ProductName", "Halvenor"},
+                                                       {"OriginalFilename", "halvenor.dll"},
+                                                       {"InternalName", "halvenor"}};
+  for (const auto& [key, value] : expected) {
+    EXPECT_EQ(englishUs->second[key], value) << key;
+  }
+  EXPECT_FALSE(englishUs->second["FileDescription"].empty());
 }
 
 }  // namespace
