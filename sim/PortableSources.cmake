@@ -29,12 +29,14 @@ set(simWorldSources
   world/ScenarioFile.cpp
   world/ScenarioText.cpp
   world/TomlPrescan.cpp
+  world/UnreachedEvents.cpp
   trace/JsonText.cpp
   trace/LineBuffer.cpp
   trace/ShortestFloat.cpp
   trace/TraceHeader.cpp
   trace/TraceLines.cpp
   trace/TraceFile.cpp
+  trace/QuotedName.cpp
   trace/EventRecords.cpp
   trace/TraceRecorder.cpp)
 set(simRunSources run/ScenarioRun.cpp run/RunReport.cpp run/PictureSet.cpp run/OutputFolder.cpp

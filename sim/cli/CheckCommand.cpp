@@ -102,7 +102,7 @@ Outcome CheckScenario(const SuiteScenario& scenario, const CheckArguments& argum
   Outcome outcome = Compare(golden, trace);
   if (!arguments.update) {
     if (outcome.verdict == Verdict::New) {
-      outcome = {Verdict::Failed, "failed: " + outcome.words};
+      outcome = {Verdict::Failed, "failed: " + outcome.words + " (--update writes it)"};
     }
   } else {
     try {
@@ -210,8 +210,10 @@ void CheckGoldenFolder(const CheckArguments& arguments) {
     std::filesystem::create_directories(arguments.golden, error);
   } else if (const std::filesystem::file_status status =
                  std::filesystem::status(arguments.golden, error);
-             status.type() == std::filesystem::file_type::not_found ||
-             (!error && !std::filesystem::is_directory(status))) {
+             status.type() == std::filesystem::file_type::not_found) {
+    throw std::runtime_error("--golden " + arguments.golden +
+                             ": no such folder (--update makes it and writes the golden traces)");
+  } else if (!error && !std::filesystem::is_directory(status)) {
     throw std::runtime_error("--golden " + arguments.golden + ": no such folder");
   }
   if (error) {

@@ -13,15 +13,6 @@ namespace sim {
 
 namespace {
 
-bool IsNativeName(const std::string& name) {
-  for (const NativeInfo& native : NativeCatalogue()) {
-    if (native.name == name) {
-      return true;
-    }
-  }
-  return false;
-}
-
 void PrintLines(const Divergence& divergence, const TraceNames& names) {
   std::fputs(QuoteDivergentLines(divergence, names).c_str(), stdout);
 }
@@ -107,10 +98,11 @@ int RunDiff(const DiffArguments& arguments) {
   DiffOptions options;
   options.context = arguments.context;
   for (const std::string& name : arguments.only) {
-    if (!IsNativeName(name)) {
+    const NativeInfo* native = FindNativeNamed(name);
+    if (native == nullptr) {
       return ReportTrouble("--only: no native is named " + name);
     }
-    options.only.insert(name);
+    options.only.emplace(native->name);
   }
   if (arguments.all) {
     return RunDiffAll(arguments, options);

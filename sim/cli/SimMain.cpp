@@ -18,6 +18,7 @@
 #include "sim/run/ScenarioRun.h"
 #include "sim/trace/TraceHeader.h"
 #include "sim/world/ScenarioFile.h"
+#include "sim/world/UnreachedEvents.h"
 
 namespace {
 
@@ -158,6 +159,10 @@ int main(int argc, char** argv) {
     sim::Scenario scenario = sim::LoadScenario(scenarioPath);
     if (settings.frames == 0) {
       settings.frames = scenario.frames;
+    }
+    if (std::optional<std::string> unreached = sim::UnreachedEvents(scenario, settings.frames)) {
+      std::fprintf(stderr, "halvenor-sim: warning: %s: %s\n", scenarioPath.c_str(),
+                   unreached->c_str());
     }
     if (fromOption->count() > 0 || toOption->count() > 0) {
       settings.window = sim::FrameWindow{from, toOption->count() > 0 ? to : settings.frames - 1};

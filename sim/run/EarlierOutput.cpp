@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "sim/run/ReplayKit.h"
+#include "sim/trace/QuotedName.h"
 
 namespace sim {
 
@@ -59,7 +60,7 @@ fs::file_type TypeOf(const fs::directory_entry& entry) {
 }
 
 std::string Named(const std::string& name, fs::file_type type, fs::file_type expected) {
-  return type == expected ? name : name + " (" + KindOf(type) + ")";
+  return type == expected ? QuotedName(name) : QuotedName(name) + " (" + KindOf(type) + ")";
 }
 
 // The first entry of folder that is no regular file of a name `fits` takes.
@@ -71,11 +72,11 @@ std::optional<std::string> StrangerAmongFiles(const fs::path& folder, const std:
     const std::string name = entry.path().filename().string();
     const fs::file_type type = TypeOf(entry);
     if (!fits(name) || type != fs::file_type::regular) {
-      return shown + "/" + Named(name, type, fs::file_type::regular);
+      return Named(shown + "/" + name, type, fs::file_type::regular);
     }
   }
   if (error) {
-    return shown + ", which cannot be listed (" + error.message() + ")";
+    return QuotedName(shown) + ", which cannot be listed (" + error.message() + ")";
   }
   return std::nullopt;
 }
@@ -101,7 +102,7 @@ std::optional<std::string> StrangerInOutput(const fs::path& dir) {
       continue;
     }
     if (!folderName && !fileName) {
-      return name;
+      return QuotedName(name);
     }
     return Named(name, type, folderName ? fs::file_type::directory : fs::file_type::regular);
   }

@@ -9,9 +9,10 @@
 
 namespace sim {
 
-// The first thing in dir that no run writes, named for a message ("notes.txt",
-// "sheet.png (a folder)", "frames/album.png"); nothing when dir holds only
-// run output. Something that cannot be listed counts as a stranger.
+// The first thing in dir that no run writes, named for a message, quoted
+// ("'notes.txt'", "'sheet.png' (a folder)", "'frames/album.png'"); nothing
+// when dir holds only run output. Something that cannot be listed counts as a
+// stranger.
 std::optional<std::string> StrangerInOutput(const std::filesystem::path& dir);
 
 }  // namespace sim

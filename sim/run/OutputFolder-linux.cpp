@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "sim/run/OutputFolder.h"
+#include "sim/trace/QuotedName.h"
 
 namespace sim::output_platform {
 
@@ -34,7 +35,8 @@ Claim::~Claim() = default;
 namespace {
 
 [[noreturn]] void Fail(const std::string& what, const fs::path& path) {
-  throw std::runtime_error("cannot " + what + " " + path.string() + ": " + std::strerror(errno));
+  throw std::runtime_error("cannot " + what + " " + QuotedName(path.string()) + ": " +
+                           std::strerror(errno));
 }
 
 int OpenFolder(const fs::path& folder) {
@@ -153,7 +155,7 @@ bool RenameIfFree(const fs::path& from, const fs::path& to) {
     return false;
   }
   if (errno != EINVAL) {
-    Fail("rename " + from.string() + " to", to);
+    Fail("rename " + QuotedName(from.string()) + " to", to);
   }
   // A filesystem without RENAME_NOREPLACE: rename would replace an empty folder at to.
   struct stat existing {};
@@ -161,9 +163,15 @@ bool RenameIfFree(const fs::path& from, const fs::path& to) {
     return false;
   }
   if (rename(from.c_str(), to.c_str()) != 0) {
-    Fail("rename " + from.string() + " to", to);
+    Fail("rename " + QuotedName(from.string()) + " to", to);
   }
   return true;
+}
+
+bool IsMountPoint(const fs::path& folder) {
+  struct statx info {};
+  return statx(AT_FDCWD, folder.c_str(), AT_SYMLINK_NOFOLLOW, 0, &info) == 0 &&
+         (info.stx_attributes & info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0;
 }
 
 bool Exchange(const fs::path& from, const fs::path& to) {
@@ -173,7 +181,7 @@ bool Exchange(const fs::path& from, const fs::path& to) {
   if (errno == EINVAL) {
     return false;
   }
-  Fail("exchange " + from.string() + " with", to);
+  Fail("exchange " + QuotedName(from.string()) + " with", to);
 }
 
 }  // namespace sim::output_platform

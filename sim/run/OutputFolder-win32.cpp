@@ -122,6 +122,13 @@ bool RenameIfFree(const fs::path& from, const fs::path& to) {
   Fail("rename " + from.string() + " to", to);
 }
 
+// A volume mounted on a folder makes the folder its volume's root.
+bool IsMountPoint(const fs::path& folder) {
+  wchar_t volume[MAX_PATH];
+  return GetVolumePathNameW(folder.c_str(), volume, MAX_PATH) != 0 &&
+         fs::path(volume) == folder / "";
+}
+
 bool Exchange(const fs::path&, const fs::path&) {
   return false;
 }

@@ -6,6 +6,7 @@
 
 #include "sim/run/EarlierOutput.h"
 #include "sim/run/RunGuard.h"
+#include "sim/trace/QuotedName.h"
 
 namespace sim {
 
@@ -19,6 +20,12 @@ constexpr int maxPlacingTurns = 1000;
 
 const char* const runTag = ".run";
 const char* const asideTag = ".old";
+
+// The longest a name in a folder may be, in bytes, on the filesystems runs
+// write to; a private folder's name, .NAME.run-PID-XXXXXX, takes at most
+// privateNameExtra more than NAME (a process id of ten digits).
+constexpr std::size_t maxNameBytes = 255;
+constexpr std::size_t privateNameExtra = 23;
 
 std::string LeftoverPrefix(const fs::path& outDir, const char* tag) {
   return "." + outDir.filename().string() + tag;
@@ -65,7 +72,15 @@ void RemoveQuietly(const fs::path& folder) {
 }  // namespace
 
 OutputFolder::OutputFolder(const fs::path& outDir)
-    : shown_(outDir.string()), outDir_(Resolved(outDir)) {
+    : shown_(QuotedName(outDir.string())), outDir_(Resolved(outDir)) {
+  if (const std::size_t bytes = outDir_.filename().string().size();
+      bytes + privateNameExtra > maxNameBytes) {
+    throw std::runtime_error("the output folder " + shown_ + " has too long a name (" +
+                             std::to_string(bytes) +
+                             " bytes) for the private folder a run "
+                             "builds its output in beside it: give a name of " +
+                             std::to_string(maxNameBytes - privateNameExtra) + " bytes at most");
+  }
   std::error_code error;
   fs::create_directories(outDir_.parent_path(), error);
   if (error) {
@@ -80,6 +95,10 @@ OutputFolder::OutputFolder(const fs::path& outDir)
     throw std::runtime_error("the output folder " + shown_ + " holds " + *stranger +
                              ", which no run writes: give a new or empty folder, or an earlier "
                              "run's");
+  }
+  if (fs::exists(status) && IsMountPoint(outDir_)) {
+    throw std::runtime_error("the output folder " + shown_ +
+                             " is a mount point, which a run cannot replace: give a folder in it");
   }
   ClearLeftovers();
   building_ = CreateUniqueFolder(outDir_.parent_path(), LeftoverPrefix(outDir_, runTag));

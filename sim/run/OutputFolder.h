@@ -57,6 +57,8 @@ void Flush(const std::filesystem::path& folder, Durability durability);
 void FlushEntries(const std::filesystem::path& folder);
 // Renames from to to when nothing is at to; false when something is.
 bool RenameIfFree(const std::filesystem::path& from, const std::filesystem::path& to);
+// Whether a filesystem is mounted on the folder, which no rename can move.
+bool IsMountPoint(const std::filesystem::path& folder);
 // Swaps the two in one step; false where the filesystem cannot.
 bool Exchange(const std::filesystem::path& from, const std::filesystem::path& to);
 
@@ -64,10 +66,12 @@ bool Exchange(const std::filesystem::path& from, const std::filesystem::path& to
 
 class OutputFolder {
  public:
-  // Refuses a DIR that is no folder or holds what no run writes
-  // (sim/run/EarlierOutput.h), clears what
-  // killed runs into DIR left and creates the private folder; throws
-  // std::runtime_error naming the folder and the system's reason.
+  // Refuses, before anything is written, a DIR whose output could not go in
+  // place at the end: no folder, one that holds what no run writes
+  // (sim/run/EarlierOutput.h), a mount point, a name too long for the private
+  // folder beside it, a parent where no folder can be made. Then clears what
+  // killed runs into DIR left and creates the private folder. Throws
+  // std::runtime_error naming the folder, quoted, and the reason.
   explicit OutputFolder(const std::filesystem::path& outDir);
   // Removes the private folder unless Commit put it in place.
   ~OutputFolder();
@@ -86,7 +90,7 @@ class OutputFolder {
   void PutInPlace() const;
   void FlushEntries(const std::filesystem::path& folder) const;
 
-  std::string shown_;  // DIR as given, for messages
+  std::string shown_;  // DIR as given, quoted for messages
   std::filesystem::path outDir_;
   std::filesystem::path building_;
   std::optional<output_platform::Claim> own_;

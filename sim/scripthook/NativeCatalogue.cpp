@@ -1,6 +1,7 @@
 #include "sim/scripthook/NativeCatalogue.h"
 
 #include <array>
+#include <cctype>
 #include <stdexcept>
 #include <string>
 
@@ -159,6 +160,19 @@ const NativeInfo* FindNative(std::uint32_t hash) {
     }
   }
   return nullptr;
+}
+
+const NativeInfo* FindNativeNamed(std::string_view name) {
+  const NativeInfo* native = FindNative(HashNativeName(name));
+  if (native == nullptr || native->name.size() != name.size()) {
+    return nullptr;
+  }
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(name[i])) != native->name[i]) {
+      return nullptr;
+    }
+  }
+  return native;
 }
 
 }  // namespace sim

@@ -54,5 +54,8 @@ constexpr std::uint32_t HashNativeName(std::string_view name) {
 const std::vector<NativeInfo>& NativeCatalogue();
 // Null for a hash the host does not know.
 const NativeInfo* FindNative(std::uint32_t hash);
+// By name, in any case, as the game's hash takes it; null for a name the host
+// does not know. Every name a user gives (diff --only, the viewer) goes through this.
+const NativeInfo* FindNativeNamed(std::string_view name);
 
 }  // namespace sim

@@ -7,6 +7,7 @@
 
 #include "sim/files/WriteError.h"
 #include "sim/trace/NewFile.h"
+#include "sim/trace/QuotedName.h"
 
 namespace sim {
 
@@ -25,7 +26,7 @@ TraceFile::TraceFile(std::filesystem::path path, bool compressed)
   }
   OpenNewFile(out_, temporary_);
   if (!out_) {
-    throw std::runtime_error("cannot write the trace " + temporary_.string() + ": " +
+    throw std::runtime_error("cannot write the trace " + QuotedName(temporary_.string()) + ": " +
                              std::strerror(errno));
   }
   writeBack_.emplace(temporary_);
@@ -95,7 +96,7 @@ void TraceFile::WriteOut(std::string_view bytes) {
 
 void TraceFile::Check() const {
   if (writeError_ != 0) {
-    throw std::runtime_error("cannot write the trace " + temporary_.string() + ": " +
+    throw std::runtime_error("cannot write the trace " + QuotedName(temporary_.string()) + ": " +
                              std::strerror(writeError_));
   }
 }
@@ -114,8 +115,8 @@ void TraceFile::Commit() {
   std::error_code error;
   std::filesystem::rename(temporary_, path_, error);
   if (error) {
-    throw std::runtime_error("cannot rename " + temporary_.string() + " to " + path_.string() +
-                             ": " + error.message());
+    throw std::runtime_error("cannot rename " + QuotedName(temporary_.string()) + " to " +
+                             QuotedName(path_.string()) + ": " + error.message());
   }
   committed_ = true;
 }

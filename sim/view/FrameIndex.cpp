@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 
 #include "sim/scripthook/NativeCatalogue.h"
 
@@ -12,25 +11,15 @@ namespace sim::view {
 namespace {
 
 // The bit of each native in a frame's set: its place in the catalogue.
-std::unordered_map<std::string_view, unsigned> NativeBits() {
-  const std::vector<NativeInfo>& catalogue = NativeCatalogue();
-  if (catalogue.size() > 64) {
-    throw std::logic_error("the frame index holds at most 64 natives a frame");
-  }
-  std::unordered_map<std::string_view, unsigned> bits;
-  for (std::size_t i = 0; i < catalogue.size(); ++i) {
-    bits.emplace(catalogue[i].name, static_cast<unsigned>(i));
-  }
-  return bits;
-}
-
 std::optional<unsigned> NativeBit(std::string_view native) {
-  static const std::unordered_map<std::string_view, unsigned> bits = NativeBits();
-  const auto bit = bits.find(native);
-  if (bit == bits.end()) {
+  const NativeInfo* info = FindNativeNamed(native);
+  if (info == nullptr) {
     return std::nullopt;
   }
-  return bit->second;
+  if (info->index >= 64) {
+    throw std::logic_error("the frame index holds at most 64 natives a frame");
+  }
+  return static_cast<unsigned>(info->index);
 }
 
 }  // namespace

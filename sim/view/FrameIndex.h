@@ -41,8 +41,8 @@ class FrameIndex {
   // For a frame the index holds.
   FrameSpan Span(std::uint64_t frame) const;
 
-  // The nearest frame after or before `from` that calls the native; the native
-  // must be one of the catalogue's (see KnowsNative).
+  // The nearest frame after or before `from` that calls the native, named in
+  // any case; the native must be one of the catalogue's (see KnowsNative).
   std::optional<std::uint64_t> FindCall(std::string_view native, std::uint64_t from,
                                         Direction direction) const;
   static bool KnowsNative(std::string_view native);

@@ -1,6 +1,9 @@
 #include "sim/view/ViewedRun.h"
 
+#include <array>
+#include <fstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "sim/trace/TraceReader.h"
 
@@ -16,6 +19,24 @@ std::filesystem::path TraceIn(const std::filesystem::path& dir) {
     }
   }
   throw std::runtime_error((dir / "trace.jsonl").string() + ": missing: the run wrote no trace");
+}
+
+// The replays load the kept plug-in in this simulator, which loads Linux shared
+// objects only: a Windows runner's kit keeps a DLL, whose every picture would fail.
+void RefuseForeignPlugin(const std::filesystem::path& plugin) {
+  std::array<char, 4> magic{};
+  std::ifstream(plugin, std::ios::binary).read(magic.data(), magic.size());
+  const std::string_view start(magic.data(), magic.size());
+  if (start ==
+      "\x7f"
+      "ELF") {
+    return;
+  }
+  const bool windows = start.starts_with("MZ");
+  throw std::runtime_error(plugin.string() + ": " +
+                           (windows ? "a Windows DLL, kept by a run of the Windows runner"
+                                    : "not a Linux shared object") +
+                           ": the viewer replays runs of Linux plug-ins only");
 }
 
 void Index(ViewedRun& run) {
@@ -75,6 +96,7 @@ ViewedRun OpenRun(const std::filesystem::path& place) {
     run.trace = TraceIn(where);
     if (HasReplayKit(where)) {
       run.kit = ReadReplayKit(where);
+      RefuseForeignPlugin(run.kit->plugin);
       run.pictures = PictureSource::Kit;
     } else {
       run.pictures = PictureSource::TraceState;

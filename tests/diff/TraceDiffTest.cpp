@@ -13,6 +13,7 @@
 #include "sim/diff/TraceDiff.h"
 #include "sim/trace/TraceReader.h"
 #include "sim/trace/ZstdFrames.h"
+#include "tests/support/SparseTrace.h"
 #include "tests/support/TestFolder.h"
 
 namespace {
@@ -257,6 +258,22 @@ TEST(TraceDiff, FindsTheFirstDivergenceAndTheRequestItCauses) {
     EXPECT_EQ(Summary(diff.first), c.first) << c.name;
     EXPECT_EQ(Summary(diff.request), c.request) << c.name;
   }
+}
+
+// A trace past 4 GiB (sparse, at no cost of disk) is compared to its end: the
+// divergence in its last line is found, at that line.
+TEST(TraceDiff, ReadsATracePastFourGiBToItsEnd) {
+  halvenor_test::TestFolder folder("trace-diff");
+  std::filesystem::create_directories(folder.path());
+  const Lines base = Base();
+  const Lines frame0(base.begin(), base.begin() + 7);
+  const Lines frame1(base.begin() + 7, base.end());
+  halvenor_test::WriteTraceAroundAHole(folder.path() / "a.jsonl.zst", frame0,
+                                       halvenor_test::holePastFourGiB, frame1);
+  Write(folder.path() / "b.jsonl", With(Base(), 13, FrameState(1, "140", "0.5")));
+  EXPECT_EQ(
+      Summary(sim::DiffTraces(folder.path() / "a.jsonl.zst", folder.path() / "b.jsonl", {}).first),
+      "answer player.position[2] | frame 1, event 5 | A line 13: 0 | B line 13: 0.5");
 }
 
 // A recording made in the game of the same frames: the recorder's header, no

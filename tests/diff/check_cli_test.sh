@@ -43,7 +43,7 @@ line() {
 }
 
 check "no golden folder" 2 "$work/suite" --golden "$work/golden"
-grep -qF -- "--golden $work/golden: no such folder" "$work/err" || { echo "no golden folder: $(cat "$work/err")"; fail=1; }
+grep -qxF -- "halvenor-sim: --golden $work/golden: no such folder (--update makes it and writes the golden traces)" "$work/err" || { echo "no golden folder: $(cat "$work/err")"; fail=1; }
 check "a scenario that is not there" 2 "$work/suite" "$work/none.toml" --golden "$work/golden" --update
 grep -qF -- "$work/none.toml: no such scenario file or folder" "$work/err" || { echo "missing scenario: $(cat "$work/err")"; fail=1; }
 
@@ -184,7 +184,7 @@ done
 
 rm "$work/golden/charlie.jsonl.zst"
 check "a missing golden trace" 1 "$work/suite/alpha.toml" "$work/suite/charlie.toml" --golden "$work/golden"
-line "a missing golden trace" "charlie: failed: no golden trace $work/golden/charlie.jsonl.zst"
+line "a missing golden trace" "charlie: failed: no golden trace $work/golden/charlie.jsonl.zst (--update writes it)"
 line "a missing golden trace" "2 scenarios: 1 same, 0 differ, 1 failed"
 
 # A golden trace that cannot be read fails the check, and an update replaces it.

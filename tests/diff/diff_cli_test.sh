@@ -74,6 +74,9 @@ expect "context" 1 "$one" "$low" --context 3
 expect "only the armour" 0 "$one" "$low" --only GET_CHAR_ARMOUR,GET_PLAYER_ID
 expect "only the health" 1 "$one" "$low" --only GET_CHAR_ARMOUR,GET_CHAR_HEALTH
 has "only the health" "answer GET_CHAR_HEALTH args[1].out"
+# Native names are told in any case, as the viewer's filter tells them.
+expect "only the health, in lower case" 1 "$one" "$low" --only get_char_armour,Get_Char_Health
+has "only the health, in lower case" "answer GET_CHAR_HEALTH args[1].out"
 
 # Every stretch of frames that differs: the health stays 130 from frame 450 on.
 expect "all ranges, two demo runs" 0 "$one" "$two" --all

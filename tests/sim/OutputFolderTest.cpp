@@ -10,6 +10,7 @@
 
 #include "sim/run/EarlierOutput.h"
 #include "sim/run/OutputFolder.h"
+#include "sim/trace/QuotedName.h"
 #include "tests/support/TestFolder.h"
 
 namespace {
@@ -85,32 +86,55 @@ INSTANTIATE_TEST_SUITE_P(
                      ""},
         ContentsCase{"ACompressedRunOfManyFrames", {"trace.jsonl.zst", "frames/1234567.png"}, ""},
         ContentsCase{"TheOldWritersParts", {"trace.jsonl.part", "trace.jsonl.zst.part"}, ""},
-        ContentsCase{"ANoteOfTheUsers", {"trace.jsonl", "notes.txt"}, "notes.txt"},
-        ContentsCase{"ANoteBesideTheTrace", {"trace.notes.txt"}, "trace.notes.txt"},
+        ContentsCase{"ANoteOfTheUsers", {"trace.jsonl", "notes.txt"}, "'notes.txt'"},
+        ContentsCase{"ANoteBesideTheTrace", {"trace.notes.txt"}, "'trace.notes.txt'"},
         ContentsCase{
-            "SomethingElseInFrames", {"frames/00000.png", "frames/list.txt"}, "frames/list.txt"},
-        ContentsCase{"APngNamedByNoFrame", {"frames/album.png"}, "frames/album.png"},
-        ContentsCase{"APngOfTooFewDigits", {"frames/0001.png"}, "frames/0001.png"},
+            "SomethingElseInFrames", {"frames/00000.png", "frames/list.txt"}, "'frames/list.txt'"},
+        ContentsCase{"APngNamedByNoFrame", {"frames/album.png"}, "'frames/album.png'"},
+        ContentsCase{"APngOfTooFewDigits", {"frames/0001.png"}, "'frames/0001.png'"},
         ContentsCase{"AFolderInFrames",
                      {"frames/album.png/", "frames/album.png/a.png"},
-                     "frames/album.png (a folder)"},
-        ContentsCase{"AFolderOfAPictureName", {"frames/00030.png/"}, "frames/00030.png (a folder)"},
-        ContentsCase{"FramesAsAFile", {"frames"}, "frames (a file)"},
-        ContentsCase{"ReplayAsAFile", {"replay"}, "replay (a file)"},
+                     "'frames/album.png' (a folder)"},
         ContentsCase{
-            "AThesisInTheKit", {"replay/run.json", "replay/thesis.txt"}, "replay/thesis.txt"},
+            "AFolderOfAPictureName", {"frames/00030.png/"}, "'frames/00030.png' (a folder)"},
+        ContentsCase{"FramesAsAFile", {"frames"}, "'frames' (a file)"},
+        ContentsCase{"ReplayAsAFile", {"replay"}, "'replay' (a file)"},
         ContentsCase{
-            "ASheetThatIsAFolder", {"sheet.png/", "sheet.png/holiday.jpg"}, "sheet.png (a folder)"},
-        ContentsCase{"ATimelineThatIsAFolder", {"timeline.png/"}, "timeline.png (a folder)"},
-        ContentsCase{"ATraceThatIsAFolder", {"trace.jsonl/"}, "trace.jsonl (a folder)"},
-        ContentsCase{"ALinkAtTheTrace", {"trace.jsonl@"}, "trace.jsonl (a symbolic link)"},
+            "AThesisInTheKit", {"replay/run.json", "replay/thesis.txt"}, "'replay/thesis.txt'"},
+        ContentsCase{"ASheetThatIsAFolder",
+                     {"sheet.png/", "sheet.png/holiday.jpg"},
+                     "'sheet.png' (a folder)"},
+        ContentsCase{"ATimelineThatIsAFolder", {"timeline.png/"}, "'timeline.png' (a folder)"},
+        ContentsCase{"ATraceThatIsAFolder", {"trace.jsonl/"}, "'trace.jsonl' (a folder)"},
+        ContentsCase{"ALinkAtTheTrace", {"trace.jsonl@"}, "'trace.jsonl' (a symbolic link)"},
         ContentsCase{
-            "ALinkAtAPicture", {"frames/00000.png@"}, "frames/00000.png (a symbolic link)"},
-        ContentsCase{"FramesAsALink", {"frames@"}, "frames (a symbolic link)"},
-        ContentsCase{"ReplayAsALink", {"replay@"}, "replay (a symbolic link)"}),
+            "ALinkAtAPicture", {"frames/00000.png@"}, "'frames/00000.png' (a symbolic link)"},
+        ContentsCase{"FramesAsALink", {"frames@"}, "'frames' (a symbolic link)"},
+        ContentsCase{"ReplayAsALink", {"replay@"}, "'replay' (a symbolic link)"}),
     [](const ::testing::TestParamInfo<ContentsCase>& param) {
       return std::string(param.param.name);
     });
+
+// Names in messages are quoted as a shell takes them back, so that a name
+// holding a newline or a terminal's escape keeps the message one plain line.
+TEST(QuotedName, QuotesAsTheShellReadsBack) {
+  struct Case {
+    std::string_view name;
+    const char* quoted;
+  };
+  const Case cases[] = {
+      {"out", "'out'"},
+      {"", "''"},
+      {"it's", R"('it'\''s')"},
+      {std::string_view("two\nlines"), R"('two'$'\n''lines')"},
+      {std::string_view("\ttab\r"), R"(''$'\t''tab'$'\r''')"},
+      {std::string_view("\x1b[31mred\x7f"), R"(''$'\x1b''[31mred'$'\x7f''')"},
+      {"caf\xc3\xa9 \\ $HOME", "'caf\xc3\xa9 \\ $HOME'"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sim::QuotedName(c.name), c.quoted);
+  }
+}
 
 TEST_F(OutputFolderTest, ACommitReplacesTheEarlierOutputWhole) {
   Write(dir / "trace.jsonl", "earlier");

@@ -15,6 +15,7 @@
 #include "sim/trace/TraceHeader.h"
 #include "sim/trace/TraceReader.h"
 #include "sim/trace/ZstdFrames.h"
+#include "tests/support/SparseTrace.h"
 #include "tests/support/TestFolder.h"
 
 namespace {
@@ -249,6 +250,33 @@ TEST(TraceReaderPastFourGiB, StartsAndReadsThere) {
   EXPECT_EQ(read.starts[0].offset, far);
   EXPECT_EQ(read.starts[1].offset, far + tail[0].size() + 1);
   EXPECT_THAT(ErrorOf(path, {far + 1, 3}), HasSubstr(": byte " + std::to_string(far + 1) + " "));
+}
+
+// A compressed trace past 4 GiB (sparse, at no cost of disk): read through to
+// its end, and from its zstd frame there, which starts where the reader said.
+TEST(TraceReaderPastFourGiB, ReadsACompressedTraceThroughAndStartsThere) {
+  halvenor_test::TestFolder folder("halvenor-reader");
+  std::filesystem::create_directories(folder.path());
+  const std::filesystem::path path = folder.path() / "trace.jsonl.zst";
+  const std::vector<std::string> head{
+      sim::TraceHeaderLine(sim::CurrentTraceHeader(8, 20.0, std::nullopt)),
+      R"({"frame":0,"event":"frame"})"};
+  const std::vector<std::string> tail{R"({"frame":7,"event":"native","name":"WAIT","args":[0]})",
+                                      R"({"frame":7,"event":"frame"})"};
+  const std::uint64_t far =
+      halvenor_test::WriteTraceAroundAHole(path, head, halvenor_test::holePastFourGiB, tail);
+  ASSERT_GT(far, std::uint64_t{1} << 32);
+  sim::TraceReader whole(path);
+  ReadBack read = ReadAll(whole);
+  std::vector<std::string> lines = head;
+  lines.insert(lines.end(), tail.begin(), tail.end());
+  EXPECT_EQ(read.lines, lines);
+  EXPECT_EQ(read.numbers, (std::vector<std::uint64_t>{1, 2, 3, 4}));
+  ASSERT_EQ(read.starts.size(), 2u) << "one start in each zstd frame";
+  EXPECT_EQ(read.starts[1].offset, far);
+  EXPECT_EQ(read.starts[1].line, 3u);
+  sim::TraceReader there(path, read.starts[1]);
+  EXPECT_EQ(ReadAll(there).lines, tail);
 }
 
 TEST(TraceReaderErrors, ATruncatedOrDamagedCompressedTraceNamesTheLine) {

@@ -136,15 +136,15 @@ fi
 # and left alone, a link never followed: one line names what was found.
 # name | made in DIR over an earlier run's output | how the message names it
 strangers=(
-  "a note|echo mine >notes.txt|notes.txt"
-  "a note named like a trace|echo mine >trace.notes.txt|trace.notes.txt"
-  "a thesis in the kit|echo mine >replay/thesis.txt|replay/thesis.txt"
-  "a folder named sheet.png|rm sheet.png && mkdir sheet.png && echo mine >sheet.png/a.jpg|sheet.png (a folder)"
-  "a folder named timeline.png|rm timeline.png && mkdir timeline.png && echo mine >timeline.png/a|timeline.png (a folder)"
-  "an album in frames|mkdir frames/album.png && echo mine >frames/album.png/1.png|frames/album.png (a folder)"
-  "a file named frames|rm -r frames && echo mine >frames|frames (a file)"
-  "a link at the old writer's trace|ln -s ../victim trace.jsonl.part|trace.jsonl.part (a symbolic link)"
-  "a link at a picture|rm frames/00000.png && ln -s ../victim frames/00000.png|frames/00000.png (a symbolic link)"
+  "a note|echo mine >notes.txt|'notes.txt'"
+  "a note named like a trace|echo mine >trace.notes.txt|'trace.notes.txt'"
+  "a thesis in the kit|echo mine >replay/thesis.txt|'replay/thesis.txt'"
+  "a folder named sheet.png|rm sheet.png && mkdir sheet.png && echo mine >sheet.png/a.jpg|'sheet.png' (a folder)"
+  "a folder named timeline.png|rm timeline.png && mkdir timeline.png && echo mine >timeline.png/a|'timeline.png' (a folder)"
+  "an album in frames|mkdir frames/album.png && echo mine >frames/album.png/1.png|'frames/album.png' (a folder)"
+  "a file named frames|rm -r frames && echo mine >frames|'frames' (a file)"
+  "a link at the old writer's trace|ln -s ../victim trace.jsonl.part|'trace.jsonl.part' (a symbolic link)"
+  "a link at a picture|rm frames/00000.png && ln -s ../victim frames/00000.png|'frames/00000.png' (a symbolic link)"
 )
 for case in "${strangers[@]}"; do
   IFS='|' read -r name make named <<<"$case"
@@ -153,9 +153,55 @@ for case in "${strangers[@]}"; do
   (cd "$out" && eval "$make")
   fingerprint "$out" >"$work/before"
   "$sim" run "$work/good.toml" --out "$out" --plugin "$plugin" --picture-every 10 >"$work/stdout" 2>"$work/stderr" </dev/null
-  expect_failure "$name" 2 "the output folder $out holds $named, which no run writes" $?
+  expect_failure "$name" 2 "the output folder '$out' holds $named, which no run writes" $?
   [[ $(cat "$work/victim") == precious ]] || { echo "$name: a planted link was written through"; fail=1; }
 done
+
+# What would keep the output from going in place at the end is refused before
+# the run starts: a run that would go on for ever ends at once with status 2
+# and one line, and leaves nothing beside DIR. The mounts are made in a mount
+# namespace of the run's own. refused_at_start NAME MESSAGE DIR [LAUNCHER...]
+refused_at_start() {
+  local name=$1 message=$2 dir=$3
+  shift 3
+  "$@" timeout 60 "$sim" run "$work/good.toml" --out "$dir" --plugin "$plugin" --frames 100000000 \
+    --no-trace --no-pictures >/dev/null 2>"$work/stderr" </dev/null
+  local got=$?
+  [[ $got -eq 2 ]] || { echo "$name: exit status $got, not 2 (124: not refused at start)"; fail=1; }
+  [[ $(wc -l <"$work/stderr") -eq 1 && $(cat "$work/stderr") == *"$message"* ]] ||
+    { echo "$name: standard error: $(head -c 300 "$work/stderr")"; fail=1; }
+  [[ -z $(find "$(dirname "$dir")" -maxdepth 1 -name ".$(basename "$dir").*") ]] ||
+    { echo "$name: left a private folder"; fail=1; }
+}
+if unshare -m --propagation private true 2>/dev/null; then
+  mkdir -p "$work/mounted" "$work/readonly"
+  refused_at_start "a mount point" \
+    "the output folder '$work/mounted' is a mount point, which a run cannot replace" \
+    "$work/mounted" unshare -m --propagation private sh -c 'mount -t tmpfs none "$0" && exec "$@"' \
+    "$work/mounted"
+  refused_at_start "a read-only parent" "cannot create a folder in '$work/readonly': Read-only file system" \
+    "$work/readonly/out" unshare -m --propagation private \
+    sh -c 'mount --bind "$0" "$0" && mount -o remount,ro,bind "$0" && exec "$@"' "$work/readonly"
+else
+  echo "the mount point cases are skipped: no mount namespace can be made here"
+fi
+longest=$(printf 'n%.0s' {1..232})
+refused_at_start "a name too long for the private folder" \
+  "the output folder '$work/${longest}m' has too long a name (233 bytes)" "$work/${longest}m"
+"$sim" run "$work/good.toml" --out "$work/$longest" --plugin "$plugin" --no-pictures >/dev/null 2>"$work/stderr" ||
+  { echo "the longest name refused: $(cat "$work/stderr")"; fail=1; }
+rm -rf "${work:?}/$longest"
+
+# Names are quoted in messages as the shell takes them back: one line, whatever they hold.
+odd="$work/two"$'\n'"lines, it's"
+mkdir "$odd" && echo mine >"$odd/notes.txt"
+"$sim" run "$work/good.toml" --out "$odd" --plugin "$plugin" >/dev/null 2>"$work/stderr" </dev/null
+status=$?
+quoted=$(sed -n "s/^halvenor-sim: the output folder \(.*\) holds 'notes.txt', which no run writes.*/\1/p" "$work/stderr")
+eval "back=$quoted"
+[[ $status -eq 2 && $(wc -l <"$work/stderr") -eq 1 && $back == "$odd" ]] ||
+  { echo "a name with a newline: status $status, standard error: $(cat "$work/stderr")"; fail=1; }
+rm -rf "$odd"
 
 # A run leaves nothing of the one before: not its pictures.
 earlier

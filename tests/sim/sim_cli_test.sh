@@ -17,7 +17,7 @@ touch "$work/file"
 cases=(
   "missing plug-in|plug-in not found: $work/none.so|run $work/good.toml --out $work/out --plugin $work/none.so"
   "plug-in that is no shared object|$work/file|run $work/good.toml --out $work/out --plugin $work/file"
-  "output folder under a file|cannot create the output folder $work/file/out|run $work/good.toml --out $work/file/out"
+  "output folder under a file|cannot create the output folder '$work/file/out'|run $work/good.toml --out $work/file/out"
   "frames out of range|--frames: Value 0 not in range|run $work/good.toml --out $work/out --frames 0"
   "picture interval not a number|--picture-every|run $work/good.toml --out $work/out --picture-every x"
   "missing scenario file|$work/none.toml: cannot read the scenario file|run $work/none.toml --out $work/out"
@@ -71,6 +71,26 @@ cp "$work/out/trace.jsonl" "$work/earlier.jsonl"
 "$sim" run "$work/good.toml" --out "$work/out" --plugin "$plugin" --from 2 --to 1 >/dev/null 2>&1
 cmp -s "$work/out/trace.jsonl" "$work/earlier.jsonl" || { echo "bad input changed the earlier trace"; fail=1; }
 [[ -s "$work/out/frames/00002.png" ]] || { echo "bad input removed the earlier pictures"; fail=1; }
+
+# Inputs and changes a run ends before are ignored with a warning in one line;
+# the run still succeeds. A key held past the end is not ignored.
+# name | scenario after [run] | more arguments | the warning, empty for none
+unreached=(
+  "an input on the frame after the last|frames = 5\n[[input]]\nkey = \"F4\"\nframe = 5||1 input starts after the run's last frame, 4, and is ignored (the first at frame 5)"
+  "inputs and a change past --frames|frames = 40\n[[input]]\nkey = \"F4\"\nframe = 30\n[[input]]\nkey = \"TAB\"\nframe = 12\n[[change]]\nframe = 20\nhealth = 50|--frames 10|2 inputs and 1 change start after the run's last frame, 9, and are ignored (the first at frame 12)"
+  "a change alone|frames = 3\n[[change]]\nframe = 3\nwanted = 1||1 change starts after the run's last frame, 2, and is ignored (the first at frame 3)"
+  "a key held past the end|frames = 5\n[[input]]\nkey = \"F4\"\nframe = 4\nup = 50||"
+)
+for case in "${unreached[@]}"; do
+  IFS='|' read -r name toml more warning <<<"$case"
+  printf "[run]\n$toml\n" >"$work/unreached.toml"
+  # shellcheck disable=SC2086
+  "$sim" run "$work/unreached.toml" --out "$work/unreached" --plugin "$plugin" --no-pictures $more \
+    >/dev/null 2>"$work/stderr" || { echo "$name: the run failed: $(cat "$work/stderr")"; fail=1; }
+  wanted=${warning:+halvenor-sim: warning: $work/unreached.toml: $warning}
+  [[ $(cat "$work/stderr") == "$wanted" ]] ||
+    { echo "$name: standard error is \"$(cat "$work/stderr")\", not \"$wanted\""; fail=1; }
+done
 
 # A window writes the pictures of the set within it, each the same file as in a
 # full run, and the full trace's lines of its frames after its own header.

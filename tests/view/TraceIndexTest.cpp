@@ -13,6 +13,7 @@
 #include "sim/trace/TraceHeader.h"
 #include "sim/view/EventHead.h"
 #include "sim/view/ViewedRun.h"
+#include "tests/support/SparseTrace.h"
 #include "tests/support/TestFolder.h"
 
 namespace {
@@ -49,7 +50,8 @@ class TraceIndex : public ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(run);
     std::ofstream(folder.path() / "scenario.toml") << "[run]\nframes = 3\n";
-    std::ofstream(folder.path() / "plugin.so") << "not loaded by these tests";
+    std::ofstream(folder.path() / "plugin.so") << "\x7f"
+                                                  "ELF, not loaded by these tests";
     sim::KeepReplayKit(run, {folder.path() / "scenario.toml", folder.path() / "plugin.so", 3});
   }
 
@@ -135,13 +137,17 @@ TEST_F(TraceIndex, FindsTheNearestCallOfANativeEitherWay) {
       {"CREATE_CAM", 1, Direction::Next, 2},
       {"CREATE_CAM", 4, Direction::Previous, 3},
       {"GET_GAME_CAM", 0, Direction::Next, std::nullopt},
+      {"create_cam", 1, Direction::Next, 2},
+      {"Timera", 3, Direction::Previous, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(viewed.index.FindCall(c.native, c.from, c.direction), c.found)
         << c.native << " from " << c.from;
   }
+  // Native names are told in any case, as the game's hash takes them.
   EXPECT_TRUE(sim::view::FrameIndex::KnowsNative("DRAW_RECT"));
-  EXPECT_FALSE(sim::view::FrameIndex::KnowsNative("draw_rect"));
+  EXPECT_TRUE(sim::view::FrameIndex::KnowsNative("draw_rect"));
+  EXPECT_FALSE(sim::view::FrameIndex::KnowsNative("draw_rectangle"));
   EXPECT_FALSE(sim::view::FrameIndex::KnowsNative(""));
 }
 
@@ -215,6 +221,26 @@ TEST_F(TraceIndex, RefusesAFolderWithoutTraceOrWithADamagedKit) {
   EXPECT_THAT(Refusal(), HasSubstr(run.string() + ": no such run folder"));
 }
 
+// The replays run the kept plug-in in this simulator: a kit of a Windows
+// runner's run, or of no plug-in at all, is refused before anything is shown.
+TEST_F(TraceIndex, RefusesAKitOfAPlugInItCannotReplay) {
+  WriteTrace({Frame(0)});
+  struct Case {
+    const char* start;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"MZ\x90\x00PE DLL", ": a Windows DLL, kept by a run of the Windows runner"},
+      {"#!/bin/sh", ": not a Linux shared object"},
+      {"", ": not a Linux shared object"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(run / "replay" / "plugin.so", std::ios::binary) << std::string_view(c.start);
+    EXPECT_THAT(Refusal(), HasSubstr((run / "replay" / "plugin.so").string() + c.refusal))
+        << c.start;
+  }
+}
+
 TEST_F(TraceIndex, RefusesATraceWithoutItsHeader) {
   std::ofstream(run / "trace.jsonl") << Frame(0) << "\n";
   EXPECT_THAT(Refusal(), HasSubstr((run / "trace.jsonl").string() + ":1: no trace header"));
@@ -247,6 +273,19 @@ TEST_F(TraceIndex, ServesTheFramesOfACompressedTrace) {
   for (std::uint64_t frame : {0u, 1u, 17u, 38u, 39u}) {
     EXPECT_EQ(sim::view::FrameLines(viewed, frame), frames[frame]) << "frame " << frame;
   }
+}
+
+// A frame past 4 GiB of a compressed trace (sparse, at no cost of disk) is
+// indexed at its place there and served from it.
+TEST_F(TraceIndex, ServesAFramePastFourGiB) {
+  const std::vector<std::string> last{Native(2, "CREATE_CAM"), Frame(2)};
+  const std::uint64_t far = halvenor_test::WriteTraceAroundAHole(
+      run / "trace.jsonl.zst", {header, Native(0, "TIMERA"), Frame(0), Frame(1)},
+      halvenor_test::holePastFourGiB, last);
+  const sim::view::ViewedRun viewed = sim::view::OpenRun(run);
+  EXPECT_EQ(viewed.index.Span(2).start.offset, far);
+  EXPECT_EQ(sim::view::FrameLines(viewed, 2), last);
+  EXPECT_EQ(viewed.index.FindCall("CREATE_CAM", 0, sim::view::Direction::Next), 2u);
 }
 
 }  // namespace

@@ -198,6 +198,10 @@ TEST_F(ViewServer, FindsTheNextAndPreviousCallOfANative) {
   EXPECT_EQ(
       Get("/api/runs/0/calls?native=HIDE_HUD_AND_RADAR_THIS_FRAME&from=5&direction=previous").body,
       R"({"frame":null})");
+  // Native names are told in any case, as by diff --only.
+  EXPECT_EQ(
+      Get("/api/runs/0/calls?native=hide_hud_and_radar_this_frame&from=0&direction=next").body,
+      R"({"frame":5})");
 }
 
 TEST_F(ViewServer, TargetsThatCouldReachFilesAreNotFound) {
@@ -248,7 +252,7 @@ TEST_F(ViewServer, BadFramesAndNativesGetAShortReason) {
       {"/api/runs/0/frames/30/picture.png", frames},
       {"/api/runs/0/calls?native=DRAW_RECT&from=x&direction=next", frames},
       {"/api/runs/0/calls?native=DRAW_RECT&direction=next", frames},
-      {"/api/runs/0/calls?native=draw_rect&from=0&direction=next", natives},
+      {"/api/runs/0/calls?native=DRAW_RECTANGLE&from=0&direction=next", natives},
       {"/api/runs/0/calls?native=DRAW_RECT%00&from=0&direction=next", natives},
       {"/api/runs/0/calls?from=0&direction=next", natives},
       {"/api/runs/0/calls?native=DRAW_RECT&from=0&direction=sideways",

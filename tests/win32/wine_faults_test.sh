@@ -81,7 +81,7 @@ done
 # A full disk: the earlier output and a filler leave too little room for the
 # new run's trace or pictures.
 out=$disk/out
-for case in "the trace|--no-pictures --frames 2000|trace.jsonl.part" "the pictures|--no-trace --picture-every 1|.png"; do
+for case in "the trace|--no-pictures --frames 2000|trace.jsonl.part'" "the pictures|--no-trace --picture-every 1|.png"; do
   IFS='|' read -r what args file <<<"$case"
   earlier
   rm -f "$disk/filler"
