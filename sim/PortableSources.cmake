@@ -27,6 +27,7 @@ set(simWorldSources
   world/World.cpp
   world/WorldNatives.cpp
   world/ScenarioFile.cpp
+  world/ScenarioText.cpp
   world/TomlPrescan.cpp
   world/UnreachedEvents.cpp
   trace/JsonText.cpp

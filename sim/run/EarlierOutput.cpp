@@ -16,10 +16,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // The trace, plain or compressed, under the names the writer used before it
-// wrote into a private folder too; the sheet and the timeline.
-constexpr std::array<std::string_view, 6> runFileNames = {
-    "trace.jsonl",          "trace.jsonl.zst", "trace.jsonl.part",
-    "trace.jsonl.zst.part", "sheet.png",       "timeline.png"};
+// wrote into a private folder too; the sheet, the timeline, and the scenario
+// a played session keeps (run --keep-scenario).
+constexpr std::array<std::string_view, 7> runFileNames = {
+    "trace.jsonl", "trace.jsonl.zst", "trace.jsonl.part", "trace.jsonl.zst.part",
+    "sheet.png",   "timeline.png",    "scenario.toml"};
 constexpr std::string_view picturesName = "frames";
 constexpr std::string_view replayName = "replay";
 

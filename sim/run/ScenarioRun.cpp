@@ -82,6 +82,15 @@ FrameWindow CoveredFrames(const RunSettings& settings) {
   return window;
 }
 
+void KeepScenarioFile(const std::filesystem::path& scenario, const std::filesystem::path& copy) {
+  std::error_code error;
+  std::filesystem::copy_file(scenario, copy, error);
+  if (error) {
+    throw std::runtime_error(copy.string() + ": cannot keep a copy of " + scenario.string() + ": " +
+                             error.message());
+  }
+}
+
 }  // namespace
 
 std::filesystem::path TracePath(const RunSettings& settings) {
@@ -106,6 +115,9 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
     }
   });
   output.emplace(settings.outDir);
+  if (settings.keepScenario) {
+    KeepScenarioFile(settings.scenarioFile, output->Building() / "scenario.toml");
+  }
   std::optional<PictureWriter> pictures;
   if (settings.trace) {
     // Output that need not reach the disk is not pushed there either.

@@ -1,10 +1,7 @@
 #include "sim/view/ViewServer.h"
 
 #include <httplib.h>
-#include <sys/socket.h>
 
-#include <cerrno>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -19,6 +16,8 @@
 #include "sim/view/LaneSeries.h"
 #include "sim/view/ListeningNames.h"
 #include "sim/view/PageFiles.h"
+#include "sim/view/ServerRules.h"
+#include "sim/view/ServingLife.h"
 #include "sim/view/TracedPictures.h"
 
 namespace sim::view {
@@ -29,37 +28,6 @@ using Json = nlohmann::json;
 
 // Enough for a chart as wide as a screen, whatever the length of the run.
 constexpr std::size_t timelineBuckets = 4000;
-
-void Refuse(httplib::Response& response, int status, const std::string& message) {
-  response.status = status;
-  response.set_content(message + "\n", "text/plain; charset=utf-8");
-}
-
-void SendJson(httplib::Response& response, const Json& body) {
-  response.set_content(body.dump(), "application/json");
-}
-
-// Far longer than any of the routes' paths, which their patterns match by
-// recursion, on a connection thread's stack.
-constexpr std::size_t maxPathBytes = 1024;
-
-// Only plain paths get as far as the routes: no escapes (so no encoded
-// slashes or dots), no "..", no empty segment, nothing but a path.
-bool PlainTarget(const std::string& target) {
-  const std::string path = target.substr(0, target.find('?'));
-  if (path.empty() || path.size() > maxPathBytes || path.front() != '/' ||
-      path.find("..") != std::string::npos || path.find("//") != std::string::npos) {
-    return false;
-  }
-  for (char c : path) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       c == '/' || c == '.' || c == '_' || c == '-';
-    if (!plain) {
-      return false;
-    }
-  }
-  return true;
-}
 
 const char* PictureSourceName(PictureSource source) {
   switch (source) {
@@ -191,6 +159,7 @@ struct ViewServer::Impl {
   std::mutex lanesMutex;
   std::map<std::pair<std::size_t, std::string>, std::shared_ptr<const LaneSeries>> lanes;
   ConnectionServer server;
+  ServingLife life;
   std::optional<ListeningNames> names;
 
   // The run named by the route's first number, or a 404 and null.
@@ -216,42 +185,11 @@ struct ViewServer::Impl {
     return frame;
   }
 
-  // A request for this server by name: a page of another site whose name
-  // resolves to the listening address gets nothing.
-  bool ForThisServer(const httplib::Request& request) const {
-    return names->Accept(request.get_header_value("Host"));
-  }
-
   using Request = httplib::Request;
   using Response = httplib::Response;
 
   void Routes() {
-    // httplib's own options add SO_REUSEPORT, with which a second viewer on the
-    // same port would share its requests instead of being refused.
-    server.set_socket_options([](socket_t socket) {
-      int yes = 1;
-      ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    server.set_pre_routing_handler([this](const Request& request, Response& response) {
-      if (HasBody(request)) {
-        Refuse(response, 413, "no route takes a body");
-        return httplib::Server::HandlerResponse::Handled;
-      }
-      if (!PlainTarget(request.target) || !ForThisServer(request)) {
-        Refuse(response, 404, "not found");
-        return httplib::Server::HandlerResponse::Handled;
-      }
-      // On loopback compression costs more than it saves (brotli takes a heavy
-      // frame's events from 2 ms to 380 ms): every answer goes as it is. The
-      // library offers no other way to choose than the request's own header.
-      const_cast<Request&>(request).headers.erase("Accept-Encoding");
-      return httplib::Server::HandlerResponse::Unhandled;
-    });
-    server.set_error_handler([](const Request&, Response& response) {
-      if (response.body.empty()) {
-        Refuse(response, response.status, response.status == 404 ? "not found" : "refused");
-      }
-    });
+    KeepToServerRules(server, names);
     for (const PageFile& file : PageFiles()) {
       server.Get(file.path == "/index.html" ? "/" : std::string(file.path),
                  [&file](const Request&, Response& response) {
@@ -442,19 +380,13 @@ ViewServer::ViewServer(std::vector<ViewedRun> runs, std::optional<RunComparison>
 ViewServer::~ViewServer() = default;
 
 int ViewServer::Bind(const std::string& host, int port) {
-  errno = 0;
-  const int bound = impl_->server.Bind(host, port);
-  if (bound < 0) {
-    const int error = errno;
-    throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port) +
-                             (error != 0 ? std::string(": ") + std::strerror(error) : ""));
-  }
-  impl_->names.emplace(host, impl_->server.BoundAddress());
+  int bound = 0;
+  impl_->names.emplace(BindServer(impl_->server, host, port, bound));
   return bound;
 }
 
 void ViewServer::Serve() {
-  impl_->server.listen_after_bind();
+  impl_->life.Serve(impl_->server);
 }
 
 void ViewServer::Stop() {
@@ -465,7 +397,7 @@ void ViewServer::Stop() {
       pictures->EndReplays();
     }
   }
-  impl_->server.Stop();
+  impl_->life.Stop(impl_->server);
 }
 
 }  // namespace sim::view

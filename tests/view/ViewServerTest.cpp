@@ -1,11 +1,8 @@
 // The viewer's server over a real run: its routes answer with the run's own
 // lines and pictures, and everything else is refused: a target that could
 // reach the file system gets 404, a bad frame or native 400.
-#include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,46 +15,18 @@
 #include "sim/view/FramePictures.h"
 #include "sim/view/ViewServer.h"
 #include "sim/world/ScenarioFile.h"
+#include "tests/support/RawRequest.h"
 #include "tests/support/TestFolder.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 
-struct Answer {
-  int status = 0;
-  std::string body;
-  std::string head;  // the status line and headers
-};
+using Answer = halvenor_test::RawAnswer;
 
-// One request exactly as written, over a socket of its own: no client library
-// tidies the target on its way.
 Answer Send(int port, const std::string& target, const std::string& host,
             const std::string& headers = "") {
-  const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(socket);
-    return {};
-  }
-  const std::string request = "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\n" + headers +
-                              "Connection: close\r\n\r\n";
-  ::send(socket, request.data(), request.size(), 0);
-  std::string response;
-  char buffer[65536];
-  for (ssize_t got; (got = ::recv(socket, buffer, sizeof buffer, 0)) > 0;) {
-    response.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(socket);
-  const std::size_t bodyStart = response.find("\r\n\r\n");
-  if (response.size() < 12 || bodyStart == std::string::npos) {
-    return {};
-  }
-  return {std::stoi(response.substr(9, 3)), response.substr(bodyStart + 4),
-          response.substr(0, bodyStart)};
+  return halvenor_test::SendRaw(port, "GET", target, host, headers);
 }
 
 std::string ReadFile(const std::filesystem::path& file) {
