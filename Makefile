@@ -1,5 +1,5 @@
 # Every target installs what it needs first (./setup.sh is quiet when all is there).
-.PHONY: setup build build-asan test demo golden dll dist fuzz bench bench-viewer
+.PHONY: setup build build-asan test demo golden dll dist fuzz bench bench-viewer bench-play
 
 # make demo JOBS=4 builds with four jobs; empty leaves the count to the build tool.
 JOBS ?=
@@ -29,6 +29,10 @@ bench: build
 # its figures go into docs/viewer.md.
 bench-viewer: build
 	@./bench/viewer.sh
+
+# The live page's picture rate in headless Chromium at 1280x720.
+bench-play: build
+	@./bench/play.sh
 
 # The plug-in in the substitute host through scenarios/demo.toml, into out/demo/:
 # builds the simulator and the plug-in alone.

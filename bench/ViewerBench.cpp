@@ -1,9 +1,10 @@
-// halvenor-view-bench RUN COMPRESSED_RUN PICTURE_RUN [benchmark options]: the
-// viewer on big runs (bench/viewer.sh makes them): indexing a trace of
-// gigabytes in one pass and what the index keeps resident, a second view of
-// the same trace through the index kept beside it, switching to a
-// frame (its events read from the trace), finding the next call of a native,
-// and replaying a late frame of a long run for its picture.
+// halvenor-view-bench RUN COMPRESSED_RUN [benchmark options]: the viewer on
+// big runs (bench/viewer.sh makes them): indexing a trace of gigabytes in one
+// pass and what the index keeps resident, a second view of the same trace
+// through the index kept beside it, switching to a frame (its events read
+// from the trace), finding the next call of a native, and the pictures of an
+// early and the last frame of the long run, beside their floors: drawing a
+// picture, and running a frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,9 +15,14 @@
 #include <random>
 #include <string>
 
+#include "sim/render/FramePicture.h"
+#include "sim/render/PngFile.h"
+#include "sim/run/ScratchFolder.h"
+#include "sim/run/SimulatedFrames.h"
 #include "sim/view/FramePictures.h"
 #include "sim/view/IndexFile.h"
 #include "sim/view/ViewedRun.h"
+#include "sim/world/ScenarioFile.h"
 
 namespace {
 
@@ -99,17 +105,83 @@ void FindCall(benchmark::State& state, const fs::path& dir) {
   }
 }
 
-void PictureOfLastFrame(benchmark::State& state, const fs::path& dir) {
+// A viewer's replays of one run, as the viewer starts them.
+struct Replays {
+  explicit Replays(const sim::view::ViewedRun& run)
+      : pictures(HALVENOR_SIM_PATH, *run.kit, scratch.path(), queue) {}
+
+  const sim::ScratchFolder scratch{"halvenor-view-bench"};
+  sim::view::ReplayQueue queue;
+  sim::view::FramePictures pictures;
+};
+
+// The picture of a frame not drawn before, in a viewer that has made its
+// checkpoints: the picture of the last frame but one, drawn first, waits for
+// the last of them.
+void ColdPicture(benchmark::State& state, const fs::path& dir, bool lastFrame) {
   const sim::view::ViewedRun& run = Opened(dir);
+  const std::uint64_t frame = lastFrame ? run.index.LastFrame() : 10;
   for (auto _ : state) {
-    // A fresh cache each time: the replay itself.
-    sim::view::FramePictures pictures(HALVENOR_SIM_PATH, *run.kit);
-    benchmark::DoNotOptimize(pictures.Picture(run.index.LastFrame()));
+    state.PauseTiming();
+    auto replays = std::make_unique<Replays>(run);
+    replays->pictures.Picture(run.index.LastFrame() - 1);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(replays->pictures.Picture(frame));
+    state.PauseTiming();
+    replays.reset();
+    state.ResumeTiming();
   }
-  state.counters["frame"] = static_cast<double>(run.index.LastFrame());
+  state.counters["frame"] = static_cast<double>(frame);
 }
 
-void Register(const fs::path& plain, const fs::path& compressed, const fs::path& long_run) {
+// A viewer's first picture, of the last frame: the replay process started, the
+// plug-in loaded and the frames run up to the last checkpoint.
+void FirstPicture(benchmark::State& state, const fs::path& dir) {
+  const sim::view::ViewedRun& run = Opened(dir);
+  for (auto _ : state) {
+    Replays replays(run);
+    benchmark::DoNotOptimize(replays.pictures.Picture(run.index.LastFrame()));
+  }
+}
+
+// The run's frames in this process, from its kit, up to a busy frame.
+struct KitFrames {
+  explicit KitFrames(const sim::view::ViewedRun& run)
+      : scenario(sim::LoadScenario(run.kit->scenario)),
+        frames(scenario, run.kit->plugin, [](const sim::Event&) {}) {
+    while (frames.NextFrame() < 30) {
+      snapshot = frames.Run();
+    }
+  }
+  ~KitFrames() { frames.Unload(); }
+  KitFrames(const KitFrames&) = delete;
+  KitFrames& operator=(const KitFrames&) = delete;
+
+  const sim::Scenario scenario;
+  sim::SimulatedFrames frames;
+  sim::FrameSnapshot snapshot;
+};
+
+// The floor of a picture: drawing one frame and writing its PNG file.
+void DrawPicture(benchmark::State& state, const fs::path& dir) {
+  const KitFrames kit(Opened(dir));
+  const sim::ScratchFolder scratch("halvenor-view-bench");
+  const fs::path file = scratch.path() / "frame.png";
+  for (auto _ : state) {
+    sim::render::WritePng(file, sim::render::RenderFrame(kit.snapshot));
+  }
+  state.counters["png_bytes"] = static_cast<double>(fs::file_size(file));
+}
+
+// One frame of the run, as a worker runs it on from a checkpoint.
+void RunFrame(benchmark::State& state, const fs::path& dir) {
+  KitFrames kit(Opened(dir));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(kit.frames.Run());
+  }
+}
+
+void Register(const fs::path& plain, const fs::path& compressed) {
   benchmark::RegisterBenchmark("view/index/plain", IndexTrace, plain)
       ->Iterations(1)
       ->Unit(benchmark::kSecond);
@@ -125,23 +197,36 @@ void Register(const fs::path& plain, const fs::path& compressed, const fs::path&
   benchmark::RegisterBenchmark("view/switch_frame/zstd", SwitchFrame, compressed)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("view/find_call", FindCall, plain)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("view/picture/last_frame", PictureOfLastFrame, long_run)
+  // The pictures of the long run, from its kit (the compressed run's: the trace plays no part).
+  benchmark::RegisterBenchmark("view/picture/cold/frame_10", ColdPicture, compressed, false)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime()
-      ->Iterations(5);
+      ->Iterations(10);
+  benchmark::RegisterBenchmark("view/picture/cold/last_frame", ColdPicture, compressed, true)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(10);
+  benchmark::RegisterBenchmark("view/picture/first/last_frame", FirstPicture, compressed)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(3);
+  benchmark::RegisterBenchmark("view/picture/floor/draw", DrawPicture, compressed)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("view/picture/floor/frame", RunFrame, compressed)
+      ->Unit(benchmark::kMicrosecond)
+      ->Iterations(2000);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  if (argc != 4) {
-    std::fprintf(stderr,
-                 "usage: halvenor-view-bench RUN COMPRESSED_RUN PICTURE_RUN [benchmark options]\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: halvenor-view-bench RUN COMPRESSED_RUN [benchmark options]\n");
     return 2;
   }
   try {
-    Register(argv[1], argv[2], argv[3]);
+    Register(argv[1], argv[2]);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -1,6 +1,10 @@
-# cmake -DOUTPUT=FILE.cpp -DROOT=DIR -DFILES="a.html;b.js" -P embed-files.cmake
+# cmake -DOUTPUT=FILE.cpp -DROOT=DIR -DFILES="a.html;b.js" [-DFUNCTION=PageFiles] -P embed-files.cmake
 # Writes a C++ source that holds the files' bytes, each under its name relative
-# to ROOT, for sim/view/PageFiles.h: the viewer's page is built into the binary.
+# to ROOT, as FUNCTION() of sim/view/PageFiles.h (a page's files as the
+# simulator's servers serve them): the pages are built into the binary.
+if(NOT DEFINED FUNCTION)
+  set(FUNCTION PageFiles)
+endif()
 set(contentTypes
   ".html" "text/html; charset=utf-8"
   ".css" "text/css; charset=utf-8"
@@ -36,7 +40,7 @@ namespace {
 ${arrays}
 }  // namespace
 
-std::span<const PageFile> PageFiles() {
+std::span<const PageFile> ${FUNCTION}() {
   static const PageFile files[] = {
 ${entries}  };
   return files;

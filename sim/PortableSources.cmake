@@ -27,6 +27,7 @@ set(simWorldSources
   world/World.cpp
   world/WorldNatives.cpp
   world/ScenarioFile.cpp
+  world/ScenarioText.cpp
   world/TomlPrescan.cpp
   world/UnreachedEvents.cpp
   trace/JsonText.cpp
@@ -38,6 +39,7 @@ set(simWorldSources
   trace/QuotedName.cpp
   trace/EventRecords.cpp
   trace/TraceRecorder.cpp)
-set(simRunSources run/ScenarioRun.cpp run/RunReport.cpp run/PictureSet.cpp run/OutputFolder.cpp
-  run/RunGuard.cpp run/ReplayKit.cpp run/ScratchFolder.cpp run/EarlierOutput.cpp)
+set(simRunSources run/ScenarioRun.cpp run/SimulatedFrames.cpp run/RunReport.cpp run/PictureSet.cpp
+  run/OutputFolder.cpp run/RunGuard.cpp run/ReplayKit.cpp run/Sha256.cpp run/ScratchFolder.cpp
+  run/EarlierOutput.cpp)
 set(simCliSources cli/SimMain.cpp cli/ProgressBar.cpp)

@@ -112,6 +112,8 @@ int main(int argc, char** argv) {
                 "write the trace as DIR/trace.jsonl.zst, zstd-compressed, in place of "
                 "DIR/trace.jsonl");
   run->add_flag("--no-pictures", noPictures, "write no frames, sheet.png or timeline.png");
+  run->add_flag("--keep-scenario", settings.keepScenario,
+                "keep a copy of SCENARIO as DIR/scenario.toml beside the run's output");
   run->add_flag("--no-sync", noSync,
                 "put the output in place without flushing it to disk first: for output read "
                 "once and thrown away; a crash of the machine may lose it");

@@ -2,7 +2,9 @@
 
 #include "sim/cli/CheckCommand.h"
 #include "sim/cli/DiffCommand.h"
+#include "sim/cli/PlayCommand.h"
 #include "sim/cli/ReplayCommand.h"
+#include "sim/cli/ReplayServerCommand.h"
 #include "sim/cli/ViewCommand.h"
 
 namespace sim {
@@ -14,8 +16,12 @@ struct TraceCommands {
   CLI::App* check = nullptr;
   ViewArguments viewArguments;
   CLI::App* view = nullptr;
+  PlayArguments playArguments;
+  CLI::App* play = nullptr;
   ReplayArguments replayArguments;
   CLI::App* replay = nullptr;
+  view::ReplaySettings replaySettings;
+  CLI::App* replayServer = nullptr;
 };
 
 std::shared_ptr<TraceCommands> AddTraceCommands(CLI::App& app) {
@@ -23,7 +29,9 @@ std::shared_ptr<TraceCommands> AddTraceCommands(CLI::App& app) {
   commands->diff = AddDiffCommand(app, commands->diffArguments);
   commands->check = AddCheckCommand(app, commands->checkArguments);
   commands->view = AddViewCommand(app, commands->viewArguments);
+  commands->play = AddPlayCommand(app, commands->playArguments);
   commands->replay = AddReplayCommand(app, commands->replayArguments);
+  commands->replayServer = AddReplayServerCommand(app, commands->replaySettings);
   return commands;
 }
 
@@ -37,8 +45,14 @@ std::optional<int> RunChosenTraceCommand(const TraceCommands& commands) {
   if (commands.view->parsed()) {
     return RunView(commands.viewArguments);
   }
+  if (commands.play->parsed()) {
+    return RunPlay(commands.playArguments);
+  }
   if (commands.replay->parsed()) {
     return RunReplay(commands.replayArguments);
+  }
+  if (commands.replayServer->parsed()) {
+    return view::ServeReplays(commands.replaySettings);
   }
   return std::nullopt;
 }

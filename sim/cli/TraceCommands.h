@@ -1,5 +1,6 @@
-// The commands over traces beside "run": diff, check and view on Linux. The
-// Windows build under wine only runs scenarios, so its half adds none.
+// The commands over traces beside "run": diff, check, view (with the viewer's
+// replay process) and replay on Linux. The Windows build under wine only runs
+// scenarios, so its half adds none.
 #pragma once
 
 #include <CLI/CLI.hpp>

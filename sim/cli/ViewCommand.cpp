@@ -9,6 +9,7 @@
 
 #include "sim/cli/DivergenceText.h"
 #include "sim/cli/ExitStatus.h"
+#include "sim/cli/ListenOptions.h"
 #include "sim/view/RunComparison.h"
 #include "sim/view/ViewServer.h"
 
@@ -93,14 +94,7 @@ CLI::App* AddViewCommand(CLI::App& app, ViewArguments& arguments) {
   view->add_option("RUN_B", arguments.otherRun,
                    "second run folder or trace, shown beside the first")
       ->type_name("DIR");
-  view->add_option("--port", arguments.port, "port to listen on; 0 picks a free one")
-      ->type_name("N")
-      ->capture_default_str()
-      ->check(CLI::Range(0, 65535));
-  view->add_option("--host", arguments.host,
-                   "address to listen on; anything but loopback shows the runs to the network")
-      ->type_name("ADDRESS")
-      ->capture_default_str();
+  AddListenOptions(*view, arguments.host, arguments.port, "shows the runs to the network");
   return view;
 }
 

@@ -92,6 +92,9 @@ pid_t StartChild(const ChildCommand& command) {
   } else {
     setup.Open(STDERR_FILENO, command.errors, writing, "standard error");
   }
+  if (command.descriptor3 >= 0) {
+    setup.Share(command.descriptor3, 3, "descriptor 3");
+  }
   setup.Attributes(command);
   return setup.Spawn(command.arguments);
 }

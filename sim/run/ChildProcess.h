@@ -26,6 +26,8 @@ struct ChildCommand {
   bool ownProcessGroup = false;
   // The child's mask; the caller's when none.
   std::optional<sigset_t> signalMask = std::nullopt;
+  // A descriptor of the caller's the child gets as its descriptor 3; none when -1.
+  int descriptor3 = -1;
 };
 
 // The child's pid. Throws std::runtime_error "cannot start PROGRAM: STEP: REASON"

@@ -17,10 +17,12 @@ namespace fs = std::filesystem;
 
 // The trace, plain or compressed, under the names the writer used before it
 // wrote into a private folder too, and the index the viewer keeps beside it
-// (sim/view/IndexFile.h); the sheet and the timeline.
-constexpr std::array<std::string_view, 8> runFileNames = {
+// (sim/view/IndexFile.h); the sheet, the timeline, and the scenario a played
+// session keeps (run --keep-scenario).
+constexpr std::array<std::string_view, 9> runFileNames = {
     "trace.jsonl",       "trace.jsonl.zst",       "trace.jsonl.part", "trace.jsonl.zst.part",
-    "trace.jsonl.index", "trace.jsonl.zst.index", "sheet.png",        "timeline.png"};
+    "trace.jsonl.index", "trace.jsonl.zst.index", "sheet.png",        "timeline.png",
+    "scenario.toml"};
 constexpr std::string_view picturesName = "frames";
 constexpr std::string_view replayName = "replay";
 

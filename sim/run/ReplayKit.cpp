@@ -6,6 +6,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "sim/run/RegularFile.h"
+#include "sim/run/Sha256.h"
+
 namespace sim {
 
 namespace {
@@ -15,6 +18,10 @@ constexpr std::string_view pluginName = "plugin.so";
 constexpr std::string_view settingsName = "run.json";
 constexpr std::array<std::string_view, 3> kitFileNames = {scenarioName, pluginName, settingsName};
 
+// Far above any real kit's files, low enough to read each whole.
+constexpr std::uint64_t maxSettingsBytes = 64 * 1024;
+constexpr std::uint64_t maxKeptBytes = 256 * 1024 * 1024;
+
 std::filesystem::path KitDir(const std::filesystem::path& runDir) {
   return runDir / "replay";
 }
@@ -23,37 +30,75 @@ std::filesystem::path KitDir(const std::filesystem::path& runDir) {
   throw std::runtime_error(file.string() + ": " + reason);
 }
 
-// Into the run's private folder, which is put in place only when whole.
-void CopyInto(const std::filesystem::path& from, const std::filesystem::path& to) {
+// Into the run's private folder, which is put in place only when whole; the
+// record is of the copy as it was written.
+nlohmann::json KeepCopy(const std::filesystem::path& from, const std::filesystem::path& to) {
   std::error_code error;
   std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
   if (error) {
     Fail(to, "cannot keep a copy of " + from.string() + ": " + error.message());
   }
+  const std::string bytes = ReadRegularFile(to, maxKeptBytes);
+  return {{"bytes", bytes.size()}, {"sha256", Sha256Hex(bytes)}};
 }
 
-void WriteSettings(const std::filesystem::path& file, std::uint64_t frames) {
+void WriteSettings(const std::filesystem::path& file, const nlohmann::json& settings) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << nlohmann::json{{"frames", frames}}.dump() << '\n';
+  out << settings.dump() << '\n';
   out.close();
   if (!out) {
     Fail(file, "cannot write the run's settings");
   }
 }
 
-std::uint64_t ReadFrames(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+nlohmann::json ReadSettings(const std::filesystem::path& file) {
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file, error))) {
     Fail(file,
          "cannot read the run's settings (a run made before runs kept them cannot be "
          "replayed)");
   }
-  nlohmann::json settings = nlohmann::json::parse(in, nullptr, false);
+  nlohmann::json settings =
+      nlohmann::json::parse(ReadRegularFile(file, maxSettingsBytes), nullptr, false);
   if (!settings.is_object() || !settings.contains("frames") ||
       !settings["frames"].is_number_unsigned() || settings["frames"].get<std::uint64_t>() == 0) {
-    Fail(file, "not a run's settings: expected {\"frames\": N} with N at least 1");
+    Fail(file, "not a run's settings: expected {\"frames\": N, ...} with N at least 1");
   }
-  return settings["frames"].get<std::uint64_t>();
+  return settings;
+}
+
+// The record of a kept file in the settings: {"bytes": N, "sha256": "..."}.
+const nlohmann::json& KeptRecord(const std::filesystem::path& settingsFile,
+                                 const nlohmann::json& settings, std::string_view kept) {
+  static const nlohmann::json none;
+  const std::string name(kept);
+  const nlohmann::json& files = settings.contains("files") ? settings["files"] : none;
+  if (!files.is_object() || !files.contains(name) || !files[name].is_object() ||
+      !files[name].contains("bytes") || !files[name]["bytes"].is_number_unsigned() ||
+      !files[name].contains("sha256") || !files[name]["sha256"].is_string()) {
+    Fail(settingsFile, std::string("holds no size and SHA-256 of ") + name +
+                           " (a run made before runs recorded them): run it again to view it");
+  }
+  return files[name];
+}
+
+// The kept file, as the run kept it; refused when it is missing, no regular
+// file, or has changed since.
+void CheckKept(const std::filesystem::path& file, const nlohmann::json& record) {
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file, error))) {
+    Fail(file, "missing: the run keeps no copy to replay");
+  }
+  const std::string bytes = ReadRegularFile(file, maxKeptBytes);
+  const std::string sha256 = Sha256Hex(bytes);
+  const auto keptBytes = record["bytes"].get<std::uint64_t>();
+  const auto keptSha256 = record["sha256"].get<std::string>();
+  if (bytes.size() != keptBytes || sha256 != keptSha256) {
+    Fail(file, "changed since the run kept it: " + std::to_string(bytes.size()) +
+                   " bytes with SHA-256 " + sha256.substr(0, 16) + "..., the run kept " +
+                   std::to_string(keptBytes) + " bytes with SHA-256 " + keptSha256.substr(0, 16) +
+                   "...");
+  }
 }
 
 }  // namespace
@@ -65,19 +110,19 @@ void KeepReplayKit(const std::filesystem::path& outDir, const ReplayKit& run) {
   if (error) {
     Fail(dir, "cannot create the folder: " + error.message());
   }
-  CopyInto(run.scenario, dir / scenarioName);
-  CopyInto(run.plugin, dir / pluginName);
-  WriteSettings(dir / settingsName, run.frames);
+  nlohmann::json files;
+  files[scenarioName] = KeepCopy(run.scenario, dir / scenarioName);
+  files[pluginName] = KeepCopy(run.plugin, dir / pluginName);
+  WriteSettings(dir / settingsName, {{"frames", run.frames}, {"files", files}});
 }
 
 ReplayKit ReadReplayKit(const std::filesystem::path& runDir) {
   const std::filesystem::path dir = KitDir(runDir);
-  ReplayKit run{dir / scenarioName, dir / pluginName, ReadFrames(dir / settingsName)};
-  for (const std::filesystem::path& file : {run.scenario, run.plugin}) {
-    if (!std::filesystem::is_regular_file(file)) {
-      Fail(file, "missing: the run keeps no copy to replay");
-    }
-  }
+  const std::filesystem::path settingsFile = dir / settingsName;
+  const nlohmann::json settings = ReadSettings(settingsFile);
+  ReplayKit run{dir / scenarioName, dir / pluginName, settings["frames"].get<std::uint64_t>()};
+  CheckKept(run.scenario, KeptRecord(settingsFile, settings, scenarioName));
+  CheckKept(run.plugin, KeptRecord(settingsFile, settings, pluginName));
   return run;
 }
 

@@ -6,17 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "sim/loader/PluginLoader.h"
 #include "sim/render/Pictures.h"
-#include "sim/run/HostSession.h"
 #include "sim/run/OutputFolder.h"
 #include "sim/run/ReplayKit.h"
 #include "sim/run/RunGuard.h"
-#include "sim/scripthook/Host.h"
+#include "sim/run/SimulatedFrames.h"
 #include "sim/trace/TraceHeader.h"
 #include "sim/trace/TraceRecorder.h"
-#include "sim/world/World.h"
-#include "sim/world/WorldNatives.h"
 
 namespace sim {
 
@@ -86,6 +82,15 @@ FrameWindow CoveredFrames(const RunSettings& settings) {
   return window;
 }
 
+void KeepScenarioFile(const std::filesystem::path& scenario, const std::filesystem::path& copy) {
+  std::error_code error;
+  std::filesystem::copy_file(scenario, copy, error);
+  if (error) {
+    throw std::runtime_error(copy.string() + ": cannot keep a copy of " + scenario.string() + ": " +
+                             error.message());
+  }
+}
+
 }  // namespace
 
 std::filesystem::path TracePath(const RunSettings& settings) {
@@ -98,29 +103,21 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
   RunSummary summary;
   summary.window = CoveredFrames(settings);
   const FrameWindow window = summary.window;
-  HostSession session;
-  Host& host = Host::Instance();
-  World world(scenario);
-  for (const WorldNative& native : WorldNatives(world)) {
-    host.Handle(native.name, native.answer);
-  }
   // Outlives the files in it.
   std::optional<OutputFolder> output;
   std::optional<TraceRecorder> trace;
   CallCounts counts;
-  host.onEvent = [&](const Event& event) {
+  // Declared after the trace: unloading may still run the plug-in and record.
+  SimulatedFrames frames(scenario, settings.plugin, [&](const Event& event) {
     counts.Count(event, summary);
     if (trace && window.Contains(EventFrame(event))) {
       trace->Add(event);
     }
-  };
-  // Declared after the trace: unloading may still run the plug-in and record.
-  std::optional<LoadedPlugin> plugin;
-  {
-    InPlugin loading(guard::Phase::Load, 0);
-    plugin.emplace(settings.plugin);
-  }
+  });
   output.emplace(settings.outDir);
+  if (settings.keepScenario) {
+    KeepScenarioFile(settings.scenarioFile, output->Building() / "scenario.toml");
+  }
   std::optional<PictureWriter> pictures;
   if (settings.trace) {
     // Output that need not reach the disk is not pushed there either.
@@ -139,15 +136,7 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
     pictures.emplace(output->Building(), settings.frames, window, std::move(pictureFrames));
   }
   for (std::uint64_t done = 0; done < settings.frames; ++done) {
-    world.BeginFrame(host.Frame());
-    for (const ScenarioKey& key : scenarioKeys) {
-      host.SetKeyDown(key.code, world.KeyDown(key.code));
-    }
-    {
-      InPlugin running(guard::Phase::Frame, host.Frame());
-      host.RunFrame();
-    }
-    FrameSnapshot snapshot = world.EndFrame();
+    FrameSnapshot snapshot = frames.Run();
     if (window.Contains(snapshot.frame)) {
       Record(snapshot, trace, pictures);
     }
@@ -155,11 +144,7 @@ RunSummary RunScenario(const Scenario& scenario, const RunSettings& settings,
     progress(summary.frames);
   }
   // What the plug-in does while it is told to end is not part of the run.
-  host.recording = false;
-  {
-    InPlugin unloading(guard::Phase::Unload, host.Frame());
-    plugin->Unload();
-  }
+  frames.Unload();
   if (pictures) {
     pictures->Finish();
   }

@@ -33,6 +33,8 @@ struct RunSettings {
   // The scenario's file: with the trace on, kept in DIR/replay/ with the plug-in
   // (sim/run/ReplayKit.h); empty keeps nothing.
   std::filesystem::path scenarioFile{};
+  // A copy of the scenario's file as DIR/scenario.toml too (a played session keeps it so).
+  bool keepScenario = false;
 };
 
 // DIR/trace.jsonl or DIR/trace.jsonl.zst, as the settings ask.

@@ -13,6 +13,9 @@ struct PageFile {
   std::string_view bytes;
 };
 
+// The viewer's page.
 std::span<const PageFile> PageFiles();
+// The live session's page (halvenor-sim play).
+std::span<const PageFile> PlayPageFiles();
 
 }  // namespace sim::view

@@ -1,22 +1,23 @@
 #include "sim/view/ViewServer.h"
 
 #include <httplib.h>
-#include <sys/socket.h>
 
-#include <cerrno>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "sim/run/ScratchFolder.h"
 #include "sim/scripthook/NativeCatalogue.h"
 #include "sim/trace/WholeNumber.h"
+#include "sim/view/ClientSocket.h"
 #include "sim/view/ConnectionServer.h"
 #include "sim/view/FramePictures.h"
 #include "sim/view/LaneSeries.h"
 #include "sim/view/ListeningNames.h"
 #include "sim/view/PageFiles.h"
+#include "sim/view/ServerRules.h"
+#include "sim/view/ServingLife.h"
 #include "sim/view/TracedPictures.h"
 
 namespace sim::view {
@@ -27,37 +28,6 @@ using Json = nlohmann::json;
 
 // Enough for a chart as wide as a screen, whatever the length of the run.
 constexpr std::size_t timelineBuckets = 4000;
-
-void Refuse(httplib::Response& response, int status, const std::string& message) {
-  response.status = status;
-  response.set_content(message + "\n", "text/plain; charset=utf-8");
-}
-
-void SendJson(httplib::Response& response, const Json& body) {
-  response.set_content(body.dump(), "application/json");
-}
-
-// Far longer than any of the routes' paths, which their patterns match by
-// recursion, on a connection thread's stack.
-constexpr std::size_t maxPathBytes = 1024;
-
-// Only plain paths get as far as the routes: no escapes (so no encoded
-// slashes or dots), no "..", no empty segment, nothing but a path.
-bool PlainTarget(const std::string& target) {
-  const std::string path = target.substr(0, target.find('?'));
-  if (path.empty() || path.size() > maxPathBytes || path.front() != '/' ||
-      path.find("..") != std::string::npos || path.find("//") != std::string::npos) {
-    return false;
-  }
-  for (char c : path) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       c == '/' || c == '.' || c == '_' || c == '-';
-    if (!plain) {
-      return false;
-    }
-  }
-  return true;
-}
 
 const char* PictureSourceName(PictureSource source) {
   switch (source) {
@@ -179,6 +149,8 @@ std::optional<FrameWindow> WindowOf(const ViewedRun& run, const httplib::Request
 
 struct ViewServer::Impl {
   std::vector<ViewedRun> runs;
+  ScratchFolder scratch{"halvenor-view"};
+  ReplayQueue replays;
   std::vector<std::unique_ptr<FramePictures>> pictures;  // null for a run with no kit
   std::vector<std::unique_ptr<TracedPictures>> traced;   // for a run drawn from its trace
   std::optional<RunDivergence> divergence;
@@ -187,6 +159,7 @@ struct ViewServer::Impl {
   std::mutex lanesMutex;
   std::map<std::pair<std::size_t, std::string>, std::shared_ptr<const LaneSeries>> lanes;
   ConnectionServer server;
+  ServingLife life;
   std::optional<ListeningNames> names;
 
   // The run named by the route's first number, or a 404 and null.
@@ -212,42 +185,11 @@ struct ViewServer::Impl {
     return frame;
   }
 
-  // A request for this server by name: a page of another site whose name
-  // resolves to the listening address gets nothing.
-  bool ForThisServer(const httplib::Request& request) const {
-    return names->Accept(request.get_header_value("Host"));
-  }
-
   using Request = httplib::Request;
   using Response = httplib::Response;
 
   void Routes() {
-    // httplib's own options add SO_REUSEPORT, with which a second viewer on the
-    // same port would share its requests instead of being refused.
-    server.set_socket_options([](socket_t socket) {
-      int yes = 1;
-      ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    server.set_pre_routing_handler([this](const Request& request, Response& response) {
-      if (HasBody(request)) {
-        Refuse(response, 413, "no route takes a body");
-        return httplib::Server::HandlerResponse::Handled;
-      }
-      if (!PlainTarget(request.target) || !ForThisServer(request)) {
-        Refuse(response, 404, "not found");
-        return httplib::Server::HandlerResponse::Handled;
-      }
-      // On loopback compression costs more than it saves (brotli takes a heavy
-      // frame's events from 2 ms to 380 ms): every answer goes as it is. The
-      // library offers no other way to choose than the request's own header.
-      const_cast<Request&>(request).headers.erase("Accept-Encoding");
-      return httplib::Server::HandlerResponse::Unhandled;
-    });
-    server.set_error_handler([](const Request&, Response& response) {
-      if (response.body.empty()) {
-        Refuse(response, response.status, response.status == 404 ? "not found" : "refused");
-      }
-    });
+    KeepToServerRules(server, names);
     for (const PageFile& file : PageFiles()) {
       server.Get(file.path == "/index.html" ? "/" : std::string(file.path),
                  [&file](const Request&, Response& response) {
@@ -269,6 +211,8 @@ struct ViewServer::Impl {
     server.Get(pattern, [this, answer](const Request& request, Response& response) {
       try {
         (this->*answer)(request, response);
+      } catch (const PictureRefused& refused) {
+        Refuse(response, refused.status, refused.what());
       } catch (const std::runtime_error& error) {
         Refuse(response, 500, error.what());
       }
@@ -379,7 +323,7 @@ struct ViewServer::Impl {
       return;
     }
     if (std::optional<std::uint64_t> frame = FrameOf(*run, request.matches[2], response)) {
-      response.set_content(drawn != nullptr ? drawn->Picture(*frame)
+      response.set_content(drawn != nullptr ? drawn->Picture(*frame, ClientSocketOf(request))
                                             : fromTrace->Picture(*frame, FrameLines(*run, *frame)),
                            "image/png");
     }
@@ -417,9 +361,15 @@ ViewServer::ViewServer(std::vector<ViewedRun> runs, std::optional<RunComparison>
     impl_->divergence = std::move(comparison->first);
     impl_->divergences = std::move(comparison->ranges);
   }
-  for (const ViewedRun& run : impl_->runs) {
-    impl_->pictures.push_back(run.kit ? std::make_unique<FramePictures>(simulator, *run.kit)
-                                      : nullptr);
+  for (std::size_t at = 0; at < impl_->runs.size(); ++at) {
+    const ViewedRun& run = impl_->runs[at];
+    std::unique_ptr<FramePictures> drawn;
+    if (run.kit) {
+      const std::filesystem::path scratch = impl_->scratch.path() / ("run-" + std::to_string(at));
+      std::filesystem::create_directory(scratch);
+      drawn = std::make_unique<FramePictures>(simulator, *run.kit, scratch, impl_->replays);
+    }
+    impl_->pictures.push_back(std::move(drawn));
     const bool fromTrace =
         run.pictures == PictureSource::TraceState || run.pictures == PictureSource::TraceDraws;
     impl_->traced.push_back(fromTrace ? std::make_unique<TracedPictures>(run.textures) : nullptr);
@@ -430,23 +380,24 @@ ViewServer::ViewServer(std::vector<ViewedRun> runs, std::optional<RunComparison>
 ViewServer::~ViewServer() = default;
 
 int ViewServer::Bind(const std::string& host, int port) {
-  errno = 0;
-  const int bound = impl_->server.Bind(host, port);
-  if (bound < 0) {
-    const int error = errno;
-    throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port) +
-                             (error != 0 ? std::string(": ") + std::strerror(error) : ""));
-  }
-  impl_->names.emplace(host, impl_->server.BoundAddress());
+  int bound = 0;
+  impl_->names.emplace(BindServer(impl_->server, host, port, bound));
   return bound;
 }
 
 void ViewServer::Serve() {
-  impl_->server.listen_after_bind();
+  impl_->life.Serve(impl_->server);
 }
 
 void ViewServer::Stop() {
-  impl_->server.Stop();
+  // The replays first: the requests waiting for them then end at once.
+  impl_->replays.Stop();
+  for (const std::unique_ptr<FramePictures>& pictures : impl_->pictures) {
+    if (pictures) {
+      pictures->EndReplays();
+    }
+  }
+  impl_->life.Stop(impl_->server);
 }
 
 }  // namespace sim::view

@@ -131,4 +131,16 @@ if ! "$sim" run "$work/good.toml" --out "$work/unknown" --plugin "$unknown_nativ
 fi
 grep -qE "^  0x0badf00d +3$" "$work/stdout" || { echo "summary names no unknown hash: $(cat "$work/stdout")"; fail=1; }
 grep -qF "calls with an error: 3" "$work/stdout" || { echo "summary counts no errors: $(cat "$work/stdout")"; fail=1; }
+# --keep-scenario: DIR/scenario.toml is the scenario file as it was, and a later
+# run with it replaces the folder (the scenario is the run's own), one without
+# it leaves none behind.
+for pass in first again; do
+  if ! "$sim" run "$work/twelve.toml" --out "$work/kept" --plugin "$plugin" --no-pictures --keep-scenario 2>"$work/stderr"; then
+    echo "run --keep-scenario ($pass) failed: $(cat "$work/stderr")"; fail=1
+  fi
+  cmp -s "$work/kept/scenario.toml" "$work/twelve.toml" || { echo "kept scenario ($pass) is not the file run"; fail=1; }
+done
+"$sim" run "$work/twelve.toml" --out "$work/kept" --plugin "$plugin" --no-pictures >/dev/null 2>"$work/stderr" ||
+  { echo "run over a kept scenario failed: $(cat "$work/stderr")"; fail=1; }
+[[ ! -e "$work/kept/scenario.toml" ]] || { echo "a run without --keep-scenario left the old scenario"; fail=1; }
 exit $fail

@@ -235,7 +235,9 @@ TEST_F(TraceIndex, RefusesAKitOfAPlugInItCannotReplay) {
       {"", ": not a Linux shared object"},
   };
   for (const Case& c : cases) {
-    std::ofstream(run / "replay" / "plugin.so", std::ios::binary) << std::string_view(c.start);
+    // Kept as the run kept it, so that only what it is can be refused.
+    std::ofstream(folder.path() / "plugin.so", std::ios::binary) << std::string_view(c.start);
+    sim::KeepReplayKit(run, {folder.path() / "scenario.toml", folder.path() / "plugin.so", 3});
     EXPECT_THAT(Refusal(), HasSubstr((run / "replay" / "plugin.so").string() + c.refusal))
         << c.start;
   }

@@ -1,11 +1,8 @@
 // The viewer's server over a real run: its routes answer with the run's own
 // lines and pictures, and everything else is refused: a target that could
 // reach the file system gets 404, a bad frame or native 400.
-#include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,46 +15,18 @@
 #include "sim/view/FramePictures.h"
 #include "sim/view/ViewServer.h"
 #include "sim/world/ScenarioFile.h"
+#include "tests/support/RawRequest.h"
 #include "tests/support/TestFolder.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 
-struct Answer {
-  int status = 0;
-  std::string body;
-  std::string head;  // the status line and headers
-};
+using Answer = halvenor_test::RawAnswer;
 
-// One request exactly as written, over a socket of its own: no client library
-// tidies the target on its way.
 Answer Send(int port, const std::string& target, const std::string& host,
             const std::string& headers = "") {
-  const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(socket);
-    return {};
-  }
-  const std::string request = "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\n" + headers +
-                              "Connection: close\r\n\r\n";
-  ::send(socket, request.data(), request.size(), 0);
-  std::string response;
-  char buffer[65536];
-  for (ssize_t got; (got = ::recv(socket, buffer, sizeof buffer, 0)) > 0;) {
-    response.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(socket);
-  const std::size_t bodyStart = response.find("\r\n\r\n");
-  if (response.size() < 12 || bodyStart == std::string::npos) {
-    return {};
-  }
-  return {std::stoi(response.substr(9, 3)), response.substr(bodyStart + 4),
-          response.substr(0, bodyStart)};
+  return halvenor_test::SendRaw(port, "GET", target, host, headers);
 }
 
 std::string ReadFile(const std::filesystem::path& file) {
@@ -309,6 +278,33 @@ TEST_F(ViewServer, BadFramesAndNativesGetAShortReason) {
   }
 }
 
+// Pictures drawn on from the replay's checkpoints, which a run of 320 frames
+// has every 100 frames: the last frame asked for first, before its checkpoint
+// can have been made, then frames on both sides of each checkpoint.
+TEST(FramePictures, PicturesFromCheckpointsAreTheRunsOwn) {
+  const halvenor_test::TestFolder testFolder{"halvenor-view-checkpoints"};
+  const std::filesystem::path& folder = testFolder.path();
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path scenarioFile = folder / "scenario.toml";
+  std::ofstream(scenarioFile) << "[run]\nframes = 320\n[[input]]\nkey = \"F4\"\nframe = 5\n"
+                                 "[camera]\nheading_rate = 3.0\n"
+                                 "[[character]]\nposition = [0.0, 12.0, 1.0]\n";
+  const std::filesystem::path run = folder / "run";
+  sim::RunSettings settings{
+      HALVENOR_PLUGIN_PATH, run, 320, true, true, sim::PictureSet::Parse("319,99-101,199-200,300")};
+  settings.scenarioFile = scenarioFile;
+  sim::RunScenario(sim::LoadScenario(scenarioFile), settings, [](std::uint64_t) {});
+  const std::filesystem::path scratch = folder / "scratch";
+  std::filesystem::create_directories(scratch);
+  sim::view::ReplayQueue queue;
+  sim::view::FramePictures pictures(HALVENOR_SIM_PATH, sim::ReadReplayKit(run), scratch, queue);
+  for (const char* frame : {"00319", "00099", "00100", "00101", "00199", "00200", "00300"}) {
+    EXPECT_TRUE(pictures.Picture(std::stoull(frame)) ==
+                ReadFile(run / "frames" / (std::string(frame) + ".png")))
+        << "frame " << frame;
+  }
+}
+
 // A run whose kept plug-in cannot be loaded: the picture's refusal is the replay's own words.
 TEST(FramePictures, AReplayThatFailsSaysWhy) {
   const halvenor_test::TestFolder testFolder{"halvenor-view-replay"};
@@ -316,13 +312,15 @@ TEST(FramePictures, AReplayThatFailsSaysWhy) {
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "scenario.toml") << "[run]\nframes = 3\n";
   std::ofstream(folder / "plugin.so") << "no shared object";
-  sim::view::FramePictures pictures(HALVENOR_SIM_PATH,
-                                    {folder / "scenario.toml", folder / "plugin.so", 3});
+  sim::view::ReplayQueue queue;
+  sim::view::FramePictures pictures(
+      HALVENOR_SIM_PATH, {folder / "scenario.toml", folder / "plugin.so", 3}, folder, queue);
   try {
     pictures.Picture(2);
     ADD_FAILURE() << "a picture from a plug-in that is none";
   } catch (const std::runtime_error& error) {
-    EXPECT_THAT(error.what(), HasSubstr("replaying frame 2 failed: halvenor-sim: "));
+    EXPECT_THAT(error.what(), HasSubstr("replaying frame 2 failed: "));
+    EXPECT_THAT(error.what(), HasSubstr("halvenor-sim: "));
     EXPECT_THAT(error.what(), HasSubstr((folder / "plugin.so").string()));
   }
 }

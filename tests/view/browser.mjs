@@ -1,5 +1,5 @@
-// Debian's headless Chromium under puppeteer-core, and a halvenor-sim view
-// server on a free port, for the viewer's browser tests and its screenshot.
+// Debian's headless Chromium under puppeteer-core, and a halvenor-sim server
+// (view or play) on a free port, for the browser tests and the screenshots.
 import {spawn} from 'node:child_process';
 import {mkdtempSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
@@ -28,30 +28,37 @@ export async function launchBrowser() {
   return browser;
 }
 
-// Starts `halvenor-sim view ...runs --port 0` and resolves with its address
-// once it prints it; stop() sends SIGINT and resolves with the exit status.
-export function startViewer(simulator, runs) {
-  const child = spawn(simulator, ['view', ...runs, '--port', '0'], {stdio: ['ignore', 'pipe', 'pipe']});
+// Starts `halvenor-sim COMMAND ...` serving on a free port and resolves with
+// its address once it prints it; stop() sends SIGINT and resolves with the
+// exit status, exited with it however the server ends.
+export function startServer(simulator, args) {
+  const child = spawn(simulator, [...args, '--port', '0'], {stdio: ['ignore', 'pipe', 'pipe']});
   let output = '';
   let errors = '';
+  child.stdout.on('data', (chunk) => { output += chunk; });
   child.stderr.on('data', (chunk) => { errors += chunk; });
   const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve(code ?? signal)));
   const address = new Promise((resolve, reject) => {
-    child.stdout.on('data', (chunk) => {
-      output += chunk;
+    child.stdout.on('data', () => {
       const match = /http:\/\/\S+\//.exec(output);
       if (match) {
         resolve(match[0]);
       }
     });
-    exited.then((status) => reject(new Error(`halvenor-sim view exited (${status}): ${errors}`)));
+    exited.then((status) => reject(new Error(`halvenor-sim ${args[0]} exited (${status}): ${errors}`)));
   });
   return {
     address,
+    exited,
     stop: async () => {
       child.kill('SIGINT');
       return exited;
     },
+    output: () => output,
     errors: () => errors,
   };
+}
+
+export function startViewer(simulator, runs) {
+  return startServer(simulator, ['view', ...runs]);
 }

@@ -91,6 +91,9 @@ export async function goToTyped(page, frame) {
   await page.type('#frame', String(frame));
   await page.keyboard.press('Enter');
   await settledOn(page, frame);
+  // Typing the frame already shown asks for its events again: the table is
+  // drawn anew once they come, after the page has looked settled.
+  await page.waitForNetworkIdle({idleTime: 100, ...wait});
 }
 
 // A page that records every console error, page error, failed request and refusal.

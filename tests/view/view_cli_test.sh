@@ -18,6 +18,13 @@ cp -r "$work/good" "$work/garbled" && echo 'garbage' >>"$work/garbled/trace.json
 # A kit without its settings; a folder with no kit at all, a replay's, is drawn from its trace.
 cp -r "$work/good" "$work/no-kit" && rm "$work/no-kit/replay/run.json"
 mkdir "$work/empty"
+cp -r "$work/good" "$work/edited" && echo '# edited' >>"$work/edited/replay/scenario.toml"
+cp -r "$work/good" "$work/fifo" && rm "$work/fifo/replay/run.json" && mkfifo "$work/fifo/replay/run.json"
+# A kit as the Windows runner keeps it: a PE DLL as plugin.so, recorded as kept.
+cp -r "$work/good" "$work/windows" && printf 'MZ\x90\x00 stands in for a DLL' >"$work/windows/replay/plugin.so"
+kept() { printf '"%s":{"bytes":%d,"sha256":"%s"}' "$(basename "$1")" "$(stat -c %s "$1")" "$(sha256sum <"$1" | cut -d' ' -f1)"; }
+printf '{"frames":3,"files":{%s,%s}}\n' "$(kept "$work/windows/replay/plugin.so")" \
+  "$(kept "$work/windows/replay/scenario.toml")" >"$work/windows/replay/run.json"
 # Lines that view used to serve and then fail on, and a trace cut at a line's end.
 spoil() {
   cp -r "$work/good" "$work/$1"
@@ -62,6 +69,9 @@ cases=(
   "a line nested 30,000 deep|$work/deep/trace.jsonl:2: not a trace event: nested deeper than the 16 levels|view $work/deep"
   "a cut trace|$work/cut/trace.jsonl:$(($(wc -l <"$work/good/trace.jsonl") - 1)): the trace is cut: it ends inside its last frame, 2|view $work/cut"
   "a kit without its settings|$work/no-kit/replay/run.json: cannot read|view $work/no-kit"
+  "an edited kit|$work/edited/replay/scenario.toml: changed since the run kept it|view $work/edited"
+  "a FIFO as the settings|$work/fifo/replay/run.json: not a regular file but a FIFO|view $work/fifo"
+  "a Windows runner's kit|$work/windows/replay/plugin.so: a Windows DLL, kept by a run of the Windows runner|view $work/windows"
   "second run at fault|$work/none: no such run folder or trace file|view $work/good $work/none"
   "port out of range|--port: Value 70000 not in range|view $work/good --port 70000"
   "port taken|cannot listen on 127.0.0.1:$busy: Address already in use|view $work/good --port $busy"
