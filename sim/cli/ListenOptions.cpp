@@ -1,5 +1,7 @@
 #include "sim/cli/ListenOptions.h"
 
+#include <pthread.h>
+
 namespace sim {
 
 void AddListenOptions(CLI::App& command, std::string& host, int& port, const std::string& network) {
@@ -10,6 +12,20 @@ void AddListenOptions(CLI::App& command, std::string& host, int& port, const std
   command.add_option("--host", host, "address to listen on; anything but loopback " + network)
       ->type_name("ADDRESS")
       ->capture_default_str();
+}
+
+sigset_t BlockStopSignals(std::initializer_list<int> signals) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : signals) {
+    sigaddset(&set, signal);
+  }
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  return set;
+}
+
+std::string CannotListen(const std::exception& error, int port) {
+  return std::string(error.what()) + (port != 0 ? " (--port 0 picks a free one)" : "");
 }
 
 }  // namespace sim

@@ -32,15 +32,6 @@ Scenario DefaultWorld() {
   return world;
 }
 
-sigset_t StopSignals() {
-  sigset_t signals;
-  sigemptyset(&signals);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    sigaddset(&signals, signal);
-  }
-  return signals;
-}
-
 // Writes DIR as `halvenor-sim run` writes it, by running the played scenario
 // in a process of its own (one plug-in a process): all of it or, on failure,
 // nothing, the earlier DIR left as it was.
@@ -96,9 +87,8 @@ int RunPlay(const PlayArguments& arguments) {
   } catch (const std::exception& error) {
     return ReportTrouble(error.what());
   }
-  // Before any thread starts, so that every thread inherits the mask.
-  const sigset_t signals = StopSignals();
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  // Before any thread starts: every thread but the one that waits for them blocks them.
+  const sigset_t signals = BlockStopSignals({SIGINT, SIGTERM, SIGHUP});
   LiveSession session(std::move(start), arguments.plugin.empty()
                                             ? BuiltPluginPath()
                                             : std::filesystem::path(arguments.plugin));
@@ -107,8 +97,7 @@ int RunPlay(const PlayArguments& arguments) {
   try {
     port = server.Bind(arguments.host, arguments.port);
   } catch (const std::exception& error) {
-    return ReportTrouble(std::string(error.what()) +
-                         (arguments.port != 0 ? " (--port 0 picks a free one)" : ""));
+    return ReportTrouble(CannotListen(error, arguments.port));
   }
   std::printf("playing at http://%s:%d/ (Stop on the page or Ctrl-C keeps the session in %s)\n",
               arguments.host.c_str(), port, arguments.out.c_str());

@@ -17,15 +17,6 @@ namespace sim {
 
 namespace {
 
-// SIGINT and SIGTERM, blocked in every thread but the one that waits for them.
-sigset_t StopSignals() {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  return signals;
-}
-
 // Serves until a stop signal, or until the server ends on its own.
 void ServeUntilStopped(view::ViewServer& server, const sigset_t& signals) {
   std::thread stopper([&server, signals] {
@@ -110,17 +101,15 @@ int RunView(const ViewArguments& arguments) {
   } catch (const std::exception& error) {
     return ReportTrouble(error.what());
   }
-  // Before any thread starts, so that every thread inherits the mask.
-  const sigset_t signals = StopSignals();
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  // Before any thread starts: every thread but the one that waits for them blocks them.
+  const sigset_t signals = BlockStopSignals({SIGINT, SIGTERM});
   view::ViewServer server(std::move(runs), std::move(comparison),
                           std::filesystem::read_symlink("/proc/self/exe"));
   int port = 0;
   try {
     port = server.Bind(arguments.host, arguments.port);
   } catch (const std::exception& error) {
-    return ReportTrouble(std::string(error.what()) +
-                         (arguments.port != 0 ? " (--port 0 picks a free one)" : ""));
+    return ReportTrouble(CannotListen(error, arguments.port));
   }
   const std::string viewed =
       arguments.otherRun.empty() ? arguments.run : arguments.run + " and " + arguments.otherRun;
