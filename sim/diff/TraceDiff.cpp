@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "sim/diff/EventFacts.h"
-#include "sim/diff/PlainEvent.h"
 #include "sim/trace/TraceReader.h"
 
 namespace sim {
@@ -13,11 +12,11 @@ namespace {
 using nlohmann::json;
 
 struct TraceEvent {
-  std::uint64_t line = 0;
-  std::string_view text;  // the reader's, valid until the stream's next line
+  // The reader's, its text valid until the stream's next line; asExpected
+  // when byte for byte the other trace's event.
+  TraceReadLine read;
   std::optional<std::uint64_t> frame;
   bool compared = false;
-  bool sameAsTwin = false;  // byte for byte the other trace's event
   std::uint64_t indexInFrame = 0;
   json event;  // built only where the line differs from the other trace's
 };
@@ -32,13 +31,11 @@ class EventStream {
   // False at the end of the trace. A line byte for byte the same as the
   // other trace's event `twin` is that event again and is not read twice.
   bool Next(TraceEvent& event, const TraceEvent* twin) {
-    while (std::optional<TraceReadLine> line = reader_.Next()) {
+    while (std::optional<TraceReadLine> line = reader_.Next(twin ? &twin->read : nullptr)) {
       lastLine_ = line->number;
-      event.line = line->number;
-      event.text = line->text;
+      event.read = *line;
       event.event = nullptr;
-      event.sameAsTwin = twin != nullptr && twin->text == event.text;
-      if (event.sameAsTwin) {
+      if (line->asExpected) {
         event.frame = twin->frame;
         event.compared = twin->compared;
       } else {
@@ -71,18 +68,17 @@ class EventStream {
   void LeaveOutWorldState() { worldStateLeftOut_ = true; }
 
  private:
-  // A line as the writer writes it is read in place; any other by the JSON
-  // library, which names what is wrong with it.
+  // As the line's check noted them; a line with escapes in those fields, or
+  // that is no trace event, by the JSON library, which names what is wrong.
   void ReadFacts(TraceEvent& event) const {
-    if (std::optional<PlainEvent> plain = ReadPlainEvent(event.text)) {
-      if (plain->kind && (*plain->kind == "header" || plain->frame)) {
-        const bool native = *plain->kind == "native";
-        event.frame = *plain->kind == "header" ? std::nullopt : plain->frame;
-        event.compared = !LeftOut(*plain->kind) && Compared(native ? plain->name : std::nullopt);
-        return;
-      }
+    const TraceLineCheck& check = event.read.check;
+    if (check.kind && (*check.kind == "header" || check.frame)) {
+      const bool native = *check.kind == "native";
+      event.frame = *check.kind == "header" ? std::nullopt : check.frame;
+      event.compared = !LeftOut(*check.kind) && Compared(native ? check.name : std::nullopt);
+      return;
     }
-    EventFacts facts = Facts(event.text);
+    EventFacts facts = Facts(event.read.text);
     event.frame = facts.frame;
     event.compared = !LeftOut(facts.kind) && Compared(facts.name);
   }
@@ -127,17 +123,17 @@ class EventStream {
 // The line has been checked as JSON already.
 void Build(TraceEvent& event) {
   if (event.event.is_null()) {
-    event.event = json::parse(event.text);
+    event.event = json::parse(event.read.text);
   }
 }
 
 DivergentEvent At(TraceEvent& event, std::optional<json> value) {
   Build(event);
   DivergentEvent at;
-  at.line = event.line;
+  at.line = event.read.number;
   at.frame = event.frame;
   at.indexInFrame = event.indexInFrame;
-  at.text = event.text;
+  at.text = event.read.text;
   at.event = std::move(event.event);
   at.value = std::move(value);
   return at;
@@ -187,7 +183,7 @@ class Comparison {
         return Divergence{Side::Request, "", moreA ? At(eventA_, {}) : a_.End(),
                           moreB ? At(eventB_, {}) : b_.End()};
       }
-      if (eventB_.sameAsTwin || eventA_.text == eventB_.text) {
+      if (eventB_.read.asExpected || eventA_.read.text == eventB_.read.text) {
         Remember(eventA_);
         continue;
       }
@@ -224,11 +220,11 @@ class Comparison {
       return;
     }
     if (context_.size() < contextSize_) {
-      context_.push_back({event.line, std::string(event.text)});
+      context_.push_back({event.read.number, std::string(event.read.text)});
       return;
     }
-    context_[oldest_].number = event.line;
-    context_[oldest_].text.assign(event.text);
+    context_[oldest_].number = event.read.number;
+    context_[oldest_].text.assign(event.read.text);
     oldest_ = (oldest_ + 1) % contextSize_;
   }
 

@@ -1,7 +1,6 @@
 #include "sim/scripthook/NativeCatalogue.h"
 
 #include <array>
-#include <cctype>
 #include <stdexcept>
 #include <string>
 
@@ -167,8 +166,10 @@ const NativeInfo* FindNativeNamed(std::string_view name) {
   if (native == nullptr || native->name.size() != name.size()) {
     return nullptr;
   }
+  // ASCII only, as the hash folds case.
   for (std::size_t i = 0; i < name.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(name[i])) != native->name[i]) {
+    const char c = name[i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != native->name[i]) {
       return nullptr;
     }
   }

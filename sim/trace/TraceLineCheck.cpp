@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "sim/trace/WrittenLineCheck.h"
+
 namespace sim {
 
 namespace {
@@ -25,7 +27,7 @@ constexpr std::array<bool, 256> PlainInString() {
 constexpr std::array<bool, 256> plainInString = PlainInString();
 
 // Which top-level member a value belongs to, where the check notes it.
-enum class Member : unsigned char { Other, Frame, Event };
+enum class Member : unsigned char { Other, Frame, Event, Name };
 
 // A recursive descent over the JSON grammar as the library reads it: RFC 8259,
 // with well-formed UTF-8 in strings, paired surrogate escapes and numbers that
@@ -40,6 +42,11 @@ class LineScanner {
       Fault("not a JSON object (a trace line starts with '{')");
     } else if (Object(1) && at_ != end_) {
       Fault("a byte after the line's JSON object");
+    }
+    if (result_.escaped) {
+      result_.frame.reset();
+      result_.kind.reset();
+      result_.name.reset();
     }
     return result_;
   }
@@ -169,7 +176,10 @@ class LineScanner {
     if (name == "frame") {
       return Member::Frame;
     }
-    return name == "event" ? Member::Event : Member::Other;
+    if (name == "event") {
+      return Member::Event;
+    }
+    return name == "name" ? Member::Name : Member::Other;
   }
 
   // A value of another type than the member's own.
@@ -177,7 +187,9 @@ class LineScanner {
     if (member == Member::Frame) {
       result_.frame.reset();
     } else if (member == Member::Event) {
-      result_.frameEvent = false;
+      result_.kind.reset();
+    } else if (member == Member::Name) {
+      result_.name.reset();
     }
     return true;
   }
@@ -188,11 +200,12 @@ class LineScanner {
     if (!String(escaped)) {
       return false;
     }
-    if (member != Member::Event) {
+    if (member != Member::Event && member != Member::Name) {
       return Other(member);
     }
     result_.escaped = result_.escaped || escaped;
-    result_.frameEvent = !escaped && std::string_view(text, at_ - 1) == "frame";
+    std::optional<std::string_view>& value = member == Member::Event ? result_.kind : result_.name;
+    value = std::string_view(text, static_cast<std::size_t>(at_ - 1 - text));
     return true;
   }
 
@@ -383,6 +396,13 @@ class LineScanner {
 }  // namespace
 
 TraceLineCheck CheckTraceLine(std::string_view line) {
+  if (std::optional<TraceLineCheck> written = CheckWrittenLine(line)) {
+    return *written;
+  }
+  return LineScanner(line).Check();
+}
+
+TraceLineCheck CheckAnyTraceLine(std::string_view line) {
   return LineScanner(line).Check();
 }
 

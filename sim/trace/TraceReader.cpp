@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "sim/trace/TraceLineCheck.h"
-
 namespace sim {
 
 namespace {
@@ -64,6 +62,8 @@ struct TraceReader::Impl {
   bool lastIsFrameEvent = false;
   bool mayBeCut = false;
   bool callerChecks = false;
+  // The line the caller expects next, as given to the latest Next call.
+  const TraceReadLine* expected = nullptr;
 
   Impl(const std::filesystem::path& tracePath, bool compressed) : path(tracePath) {
     file.open(path, std::ios::binary);
@@ -241,20 +241,46 @@ struct TraceReader::Impl {
   }
 
   // A last line without its line end, as it is: every writer ends each line.
-  TraceReadLine Cut() { return TraceReadLine{line, nextLine++, false}; }
+  TraceReadLine Cut() {
+    TraceReadLine cut;
+    cut.text = line;
+    cut.number = nextLine++;
+    cut.ended = false;
+    return cut;
+  }
 
   TraceReadLine Give(std::string_view text) {
+    TraceReadLine read;
+    read.text = text;
+    read.number = nextLine;
     if (callerChecks) {
-      return TraceReadLine{text, nextLine++};
+      ++nextLine;
+      return read;
     }
-    const TraceLineCheck check = CheckTraceLine(text);
-    if (!check.problem.empty()) {
+    if (expected != nullptr && text == expected->text) {
+      read.check = MovedTo(expected->check, expected->text, text);
+      read.asExpected = true;
+    } else {
+      read.check = CheckTraceLine(text);
+    }
+    if (!read.check.problem.empty()) {
       CheckRestOfZstdFrame();
       Fail((nextLine == 1 ? "no trace header: " : "not a trace event: ") +
-           std::string(check.problem) + " (column " + std::to_string(check.column) + ")");
+           std::string(read.check.problem) + " (column " + std::to_string(read.check.column) + ")");
     }
-    Note(check, text);
-    return TraceReadLine{text, nextLine++};
+    Note(read.check, text);
+    ++nextLine;
+    return read;
+  }
+
+  // A check of one text, its views moved into an equal text.
+  static TraceLineCheck MovedTo(TraceLineCheck check, std::string_view from, std::string_view to) {
+    for (std::optional<std::string_view>* view : {&check.kind, &check.name}) {
+      if (view->has_value()) {
+        *view = to.substr(static_cast<std::size_t>((*view)->data() - from.data()), (*view)->size());
+      }
+    }
+    return check;
   }
 
   // Damage to a compressed trace shows as a broken line before zstd's checksum
@@ -267,7 +293,7 @@ struct TraceReader::Impl {
   void Note(const TraceLineCheck& check, std::string_view text) {
     if (!check.escaped) {
       lastFrame = check.frame;
-      lastIsFrameEvent = check.frameEvent;
+      lastIsFrameEvent = check.kind == "frame";
       return;
     }
     // A member's name or kind spelt with escapes: the library decodes them.
@@ -343,7 +369,8 @@ bool TraceReader::Compressed() const {
   return impl_->zstd != nullptr;
 }
 
-std::optional<TraceReadLine> TraceReader::Next() {
+std::optional<TraceReadLine> TraceReader::Next(const TraceReadLine* expected) {
+  impl_->expected = expected;
   return impl_->Next();
 }
 

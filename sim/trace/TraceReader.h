@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "sim/trace/TraceHeader.h"
+#include "sim/trace/TraceLineCheck.h"
 
 namespace sim {
 
@@ -29,6 +30,11 @@ struct TraceReadLine {
   // False for a last line without its line end, from a reader told that the
   // trace MayBeCut: every writer ends each line, so the trace was cut there.
   bool ended = true;
+  // What the line's check noted, its views into text; left empty for a caller
+  // that checks the lines itself.
+  TraceLineCheck check;
+  // The line is byte for byte the line Next was told to expect.
+  bool asExpected = false;
 };
 
 // "PATH:LINE: reason", or "PATH: reason" where no line is at fault.
@@ -63,8 +69,10 @@ class TraceReader {
   void LeaveLineChecksToCaller();
 
   // The next line, the header included; nothing at the end of the trace.
-  // Throws TraceReadError naming the line on a read or decompression failure.
-  std::optional<TraceReadLine> Next();
+  // Throws TraceReadError naming the line on a read or decompression failure,
+  // or on a line that fails its check. A line byte for byte `expected` (a line
+  // that the reader of another trace has just checked) takes its check.
+  std::optional<TraceReadLine> Next(const TraceReadLine* expected = nullptr);
 
   // Where the line Next last gave starts, when a reader can start there.
   std::optional<TracePosition> StartOfLastLine() const;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "sim/trace/TraceLineCheck.h"
+
 namespace sim::view {
 
 enum class EventKind : std::uint8_t { Header, Native, Key, Wait, Frame, Other };
@@ -16,9 +18,9 @@ struct EventHead {
   std::string native;       // empty but for a native call with a known name
 };
 
-// Reads the head the trace writer puts first ({"frame":N,"event":"...","name":...)
-// without decoding the rest of the line; any other line is decoded in full.
-// Throws std::runtime_error saying what is wrong for a line that is no trace event.
-EventHead ReadEventHead(std::string_view line);
+// The head of a line its check found sound, as the check noted it; a line
+// with escapes in those fields is decoded in full. Throws std::runtime_error
+// saying what is wrong for a line that is no trace event.
+EventHead ReadEventHead(std::string_view line, const TraceLineCheck& check);
 
 }  // namespace sim::view

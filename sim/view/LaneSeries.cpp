@@ -107,7 +107,7 @@ LaneSeries::LaneSeries(const std::filesystem::path& trace, std::uint64_t firstFr
   const EventKind wanted = lane.native.empty() ? EventKind::Frame : EventKind::Native;
   TraceReader reader(trace);
   while (std::optional<TraceReadLine> line = reader.Next()) {
-    const EventHead head = ReadEventHead(line->text);
+    const EventHead head = ReadEventHead(line->text, line->check);
     if (head.kind != wanted || (wanted == EventKind::Native && head.native != lane.native) ||
         head.frame < firstFrame || head.frame - firstFrame >= frameCount) {
       continue;

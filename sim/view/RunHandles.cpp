@@ -55,12 +55,30 @@ std::string TextArguments(const Json& args) {
   return texts;
 }
 
+// The line from its event on, when it starts with the frame as the trace
+// writer puts it; else the whole line.
+std::string_view PastFrame(std::string_view line) {
+  constexpr std::string_view framePrefix = "{\"frame\":";
+  if (!line.starts_with(framePrefix)) {
+    return line;
+  }
+  const std::size_t comma = line.find(',', framePrefix.size());
+  return comma == std::string_view::npos ? line : line.substr(comma);
+}
+
 }  // namespace
 
 void RunHandles::Add(const EventHead& head, std::string_view line) {
   const HandleMaker* maker = head.kind == EventKind::Native ? MakerOf(head.native) : nullptr;
   if (maker == nullptr || handles_.size() == kept) {
     return;
+  }
+  const std::string_view call = PastFrame(line);
+  if (seen_.contains(call)) {
+    return;
+  }
+  if (seen_.size() < kept) {
+    seen_.emplace(call);
   }
   const Json event = Json::parse(line, nullptr, false);
   if (!event.is_object() || !event.contains("args") || !event["args"].is_array()) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,9 @@ class RunHandles {
   // described up to this many.
   static constexpr std::size_t kept = 4096;
   std::map<std::uint32_t, std::string> handles_;
+  // Handle-making lines already read, without their frame number: the same
+  // call again (the player's character every frame) makes no new handle.
+  std::set<std::string, std::less<>> seen_;
 };
 
 }  // namespace sim::view

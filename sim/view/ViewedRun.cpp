@@ -75,7 +75,7 @@ void Index(ViewedRun& run) {
     readerStart = reader.StartOfLastLine().value_or(readerStart);
     lines = line->number;
     try {
-      const EventHead head = ReadEventHead(line->text);
+      const EventHead head = ReadEventHead(line->text, line->check);
       if (head.kind == EventKind::Header && line->number != 1) {
         throw std::runtime_error("a header after the first line");
       }

@@ -676,4 +676,33 @@ TEST(TraceDiff, UnreadableTracesAreNamed) {
   }
 }
 
+// Equal lines are compared as bytes, but each is still checked as a trace event.
+TEST(TraceDiff, ABrokenLineAlikeInBothTracesIsStillNamed) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"frame":0,"event":"native","args":[1,]})", "not JSON"},
+      {R"({"frame":0,"event":"native","name":"A"}})", "a byte after the line's JSON object"},
+      {R"({"frame":0,"event":"wait","ms":01})", "not JSON"},
+      {R"({"frame":0.5,"event":"wait","ms":0})", "no \"frame\" number"},
+      {R"({"frame":0,"ms":0})", "no \"event\" kind"},
+  };
+  halvenor_test::TestFolder folder("plain-event");
+  std::filesystem::create_directories(folder.path());
+  for (const auto& [broken, reason] : cases) {
+    for (const char* name : {"a.jsonl", "b.jsonl"}) {
+      std::ofstream out(folder.path() / name, std::ios::binary);
+      out << R"({"event":"header","format":"halvenor-trace","version":"1.0","simulator":"1.0.0","frames":1,"frame_ms":33.333})"
+          << '\n'
+          << R"({"frame":0,"event":"wait","ms":0})" << '\n'
+          << broken << '\n';
+    }
+    try {
+      sim::DiffTraces(folder.path() / "a.jsonl", folder.path() / "b.jsonl", {});
+      ADD_FAILURE() << broken << ": no error";
+    } catch (const sim::TraceReadError& error) {
+      EXPECT_THAT(error.what(), HasSubstr(std::string("a.jsonl:3: not a trace event: ") + reason))
+          << broken;
+    }
+  }
+}
+
 }  // namespace

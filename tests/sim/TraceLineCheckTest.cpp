@@ -1,12 +1,14 @@
 // The check every trace line passes before anything parses it: one JSON
 // object exactly as the JSON library reads it, nothing before or after it, a
-// bounded depth, and the top-level "frame" and "event" a whole trace ends with.
+// bounded depth, and the top-level "frame", "event" and "name" its readers need.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sim/trace/TraceLineCheck.h"
@@ -146,7 +148,15 @@ TEST(TraceLineCheck, AgreesWithTheLibraryOnLinesMutatedAtRandom) {
       }
     }
     const bool library = !line.empty() && LibraryReadsAsALine(line);
-    ASSERT_EQ(sim::CheckTraceLine(line).problem.empty(), library) << line;
+    const sim::TraceLineCheck check = sim::CheckTraceLine(line);
+    ASSERT_EQ(check.problem.empty(), library) << line;
+    // The fast look, where it answers, notes what the full scanner notes.
+    const sim::TraceLineCheck full = sim::CheckAnyTraceLine(line);
+    ASSERT_EQ(full.problem.empty(), library) << line;
+    ASSERT_EQ(check.frame, full.frame) << line;
+    ASSERT_EQ(check.kind, full.kind) << line;
+    ASSERT_EQ(check.name, full.name) << line;
+    ASSERT_EQ(check.escaped, full.escaped) << line;
     sound += library ? 1 : 0;
   }
   // Both sides of the comparison are met often.
@@ -154,30 +164,48 @@ TEST(TraceLineCheck, AgreesWithTheLibraryOnLinesMutatedAtRandom) {
   EXPECT_LT(sound, 36'000);
 }
 
-TEST(TraceLineCheck, NotesTheTopLevelFrameAndWhetherItIsTheFrameEvent) {
+TEST(TraceLineCheck, NotesTheTopLevelFrameKindAndName) {
   struct Case {
     const char* line;
     std::optional<std::uint64_t> frame;
-    bool frameEvent;
+    std::optional<std::string_view> kind;
+    std::optional<std::string_view> name;
     bool escaped;
   } cases[] = {
-      {R"({"frame":2399,"event":"frame","view":{"frame":7}})", 2399, true, false},
-      {R"({"frame":18446744073709551615,"event":"native"})", 18446744073709551615u, false, false},
-      {R"({"frame":18446744073709551616,"event":"frame"})", std::nullopt, true, false},
-      {R"({"frame":-1,"event":"frame"})", std::nullopt, true, false},
-      {R"({"frame":1.0,"event":"frame"})", std::nullopt, true, false},
-      {R"({"frame":"1","event":"frame"})", std::nullopt, true, false},
-      {R"({"frame":1,"event":"frame","frame":2,"event":"wait"})", 2, false, false},
-      {R"({"event":{"event":"frame"},"frame":[1]})", std::nullopt, false, false},
-      {R"({"frame":1,"event":"fr\u0061me"})", 1, false, true},
-      {R"({"fr\u0061me":1,"event":"frame"})", std::nullopt, true, true},
+      {R"({"frame":2399,"event":"frame","view":{"frame":7}})", 2399, "frame", {}, false},
+      {R"({"frame":1,"event":"native","name":"DRAW_RECT","args":[{"name":"x"}]})", 1, "native",
+       "DRAW_RECT", false},
+      {R"({ "frame" : 1 , "event" : "native" , "name" : "DRAW_RECT" })", 1, "native", "DRAW_RECT",
+       false},
+      {R"({"frame":1,"event":"native","name":null,"s":"\u00e9"})", 1, "native", {}, false},
+      {R"({"frame":18446744073709551615,"event":"native"})",
+       18446744073709551615u,
+       "native",
+       {},
+       false},
+      {R"({"frame":18446744073709551616,"event":"frame"})", std::nullopt, "frame", {}, false},
+      {R"({"frame":-1,"event":"frame"})", std::nullopt, "frame", {}, false},
+      {R"({"frame":1.0,"event":"frame"})", std::nullopt, "frame", {}, false},
+      {R"({"frame":"1","event":"frame"})", std::nullopt, "frame", {}, false},
+      {R"({"frame":1,"event":"frame","frame":2,"event":"wait","name":"A","name":2})",
+       2,
+       "wait",
+       {},
+       false},
+      {R"({"event":{"event":"frame"},"frame":[1]})", std::nullopt, std::nullopt, {}, false},
+      {R"({"frame":1,"event":"fr\u0061me"})", std::nullopt, std::nullopt, {}, true},
+      {R"({"frame":1,"event":"native","name":"DRAW\/RECT"})", std::nullopt, std::nullopt, {}, true},
+      {R"({"fr\u0061me":1,"event":"frame"})", std::nullopt, std::nullopt, {}, true},
   };
   for (const Case& c : cases) {
-    sim::TraceLineCheck check = sim::CheckTraceLine(c.line);
-    EXPECT_EQ(check.problem, "") << c.line;
-    EXPECT_EQ(check.frame, c.frame) << c.line;
-    EXPECT_EQ(check.frameEvent, c.frameEvent) << c.line;
-    EXPECT_EQ(check.escaped, c.escaped) << c.line;
+    for (const sim::TraceLineCheck& check :
+         {sim::CheckTraceLine(c.line), sim::CheckAnyTraceLine(c.line)}) {
+      EXPECT_EQ(check.problem, "") << c.line;
+      EXPECT_EQ(check.frame, c.frame) << c.line;
+      EXPECT_EQ(check.kind, c.kind) << c.line;
+      EXPECT_EQ(check.name, c.name) << c.line;
+      EXPECT_EQ(check.escaped, c.escaped) << c.line;
+    }
   }
 }
 

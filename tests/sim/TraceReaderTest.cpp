@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -134,6 +135,45 @@ TEST_P(TraceReaderTest, GivesEveryLineWithItsNumber) {
   EXPECT_EQ(read.lines, written);
   for (std::size_t i = 0; i < read.numbers.size(); ++i) {
     ASSERT_EQ(read.numbers[i], i + 1);
+  }
+}
+
+// Two traces read in step, as diff reads them: a line equal to the other
+// trace's takes that line's check, its views into its own text; any other
+// line is checked, and one that fails is refused with its own line number.
+TEST_P(TraceReaderTest, TakesTheCheckOfAnExpectedLineAndChecksAnyOther) {
+  const std::size_t broken = written.size() / 2;
+  std::vector<std::string> other = written;
+  other[broken] = R"({"frame":7,"event":"native","name":"LOAD_TXD","args":[1,]})";
+  const std::filesystem::path otherPath = folder.path() / ("other-" + path.filename().string());
+  {
+    sim::TraceFile trace(otherPath, GetParam());
+    for (const std::string& line : other) {
+      trace.WriteLine(line);
+    }
+    trace.Commit();
+  }
+  sim::TraceReader a(path);
+  sim::TraceReader b(otherPath);
+  std::size_t taken = 0;
+  try {
+    for (;;) {
+      const std::optional<sim::TraceReadLine> lineA = a.Next();
+      ASSERT_TRUE(lineA.has_value());
+      const sim::TraceReadLine expected = *lineA;
+      const std::optional<sim::TraceReadLine> lineB = b.Next(&expected);
+      ASSERT_TRUE(lineB.has_value());
+      ASSERT_TRUE(lineB->asExpected) << lineB->number;
+      ASSERT_EQ(lineB->check.kind, expected.check.kind);
+      ASSERT_EQ(lineB->check.frame, expected.check.frame);
+      const char* kind = lineB->check.kind->data();
+      ASSERT_TRUE(kind >= lineB->text.data() && kind < lineB->text.data() + lineB->text.size());
+      ++taken;
+    }
+  } catch (const sim::TraceReadError& error) {
+    EXPECT_EQ(taken, broken);
+    EXPECT_THAT(error.what(), HasSubstr(otherPath.string() + ":" + std::to_string(broken + 1) +
+                                        ": not a trace event: not JSON"));
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "sim/render/Timeline.h"
 #include "sim/scripthook/NativeCatalogue.h"
+#include "sim/trace/TraceLineCheck.h"
 #include "sim/trace/TraceLines.h"
 #include "sim/view/RunSeries.h"
 #include "tests/render/PluginDraws.h"
@@ -80,7 +81,7 @@ TEST(RunSeries, ReadsEachFrameAsTheTimelinePictureDoes) {
     const sim::FrameSnapshot frame = Numbered(frames[i], i);
     timeline.Add(frame);
     for (const std::string& line : TraceOf(frame)) {
-      series.Add(sim::view::ReadEventHead(line), line);
+      series.Add(sim::view::ReadEventHead(line, sim::CheckTraceLine(line)), line);
     }
   }
   ASSERT_EQ(series.Samples().size(), frames.size());
@@ -114,7 +115,7 @@ TEST(RunSeries, BucketsKeepEachStretchsExtremes) {
     }
     for (const std::string& line :
          TraceOf(With(snapshot, draws, frame == 9 ? std::vector{2} : std::vector<int>{}))) {
-      series.Add(sim::view::ReadEventHead(line), line);
+      series.Add(sim::view::ReadEventHead(line, sim::CheckTraceLine(line)), line);
     }
   }
   const nlohmann::json buckets = series.Bucketed({.firstFrame = 100, .buckets = 4});

@@ -11,6 +11,7 @@
 #include "sim/run/ReplayKit.h"
 #include "sim/trace/TraceFile.h"
 #include "sim/trace/TraceHeader.h"
+#include "sim/trace/TraceLineCheck.h"
 #include "sim/view/EventHead.h"
 #include "sim/view/ViewedRun.h"
 #include "tests/support/SparseTrace.h"
@@ -174,7 +175,7 @@ TEST(EventHead, LinesLaidOutOtherwiseReadTheSame) {
       {header, sim::view::EventKind::Header, 0, ""},
   };
   for (const Case& c : cases) {
-    sim::view::EventHead head = sim::view::ReadEventHead(c.line);
+    sim::view::EventHead head = sim::view::ReadEventHead(c.line, sim::CheckTraceLine(c.line));
     EXPECT_EQ(head.kind, c.kind) << c.line;
     EXPECT_EQ(head.frame, c.frame) << c.line;
     EXPECT_EQ(head.native, c.native) << c.line;

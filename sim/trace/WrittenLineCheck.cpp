@@ -1,4 +1,4 @@
-#include "sim/diff/PlainEvent.h"
+#include "sim/trace/WrittenLineCheck.h"
 
 #include <emmintrin.h>
 
@@ -9,13 +9,11 @@ namespace sim {
 
 namespace {
 
-// Deeper lines are left to the JSON library and the reader's bounds.
-constexpr int maxDepth = 64;
 // With at most two exponent digits, no number this short overflows a double,
-// which the JSON library would refuse.
+// which the full scanner would refuse.
 constexpr std::ptrdiff_t maxNumberChars = 200;
 constexpr std::ptrdiff_t maxExponentDigits = 2;
-// Up to 19 digits always fit 64 bits; 20 may not, and are left to the library.
+// Up to 19 digits always fit 64 bits; 20 may not, and are left to the full scanner.
 constexpr std::ptrdiff_t maxWholeDigits = 19;
 
 // The bytes a string holds as they are: printable ASCII but the quote and the backslash.
@@ -80,14 +78,15 @@ class Scan {
  public:
   explicit Scan(std::string_view line) : p_(line.data()), end_(line.data() + line.size()) {}
 
-  bool Event(PlainEvent& event) {
+  bool Event(TraceLineCheck& event) {
     if (!Take('{')) {
       return false;
     }
     if (!Take('}')) {
       do {
+        // A name with escapes is left to the full scanner, which notes it.
         std::optional<std::string_view> key;
-        if (!At('"') || !String(&key) || !Take(':') || !TopField(key, event)) {
+        if (!At('"') || !String(&key) || !key || !Take(':') || !TopField(*key, event)) {
           return false;
         }
       } while (Take(','));
@@ -99,7 +98,7 @@ class Scan {
   }
 
  private:
-  bool TopField(std::optional<std::string_view> key, PlainEvent& event) {
+  bool TopField(std::string_view key, TraceLineCheck& event) {
     if (key == "frame" && p_ != end_ && (IsDigit(*p_) || *p_ == '-')) {
       return Number(&event.frame);
     }
@@ -111,7 +110,7 @@ class Scan {
     } else if (text != nullptr) {
       text->reset();
       if (At('"')) {
-        // A value with escapes would need decoding: left to the library.
+        // A value with escapes would need decoding: left to the full scanner.
         return String(text) && text->has_value();
       }
     }
@@ -130,13 +129,15 @@ class Scan {
       switch (*p_) {
         case '{':
         case '[': {
+          // The line's object and the depth open inside it, and this one.
+          if (depth + 2 > maxTraceLineDepth) {
+            return false;
+          }
           const bool object = *p_++ == '{';
           if (Take(object ? '}' : ']')) {
             break;
           }
-          if (++depth >= maxDepth) {
-            return false;
-          }
+          ++depth;
           objects = objects << 1 | (object ? 1 : 0);
           if (object && !Key()) {
             return false;
@@ -298,12 +299,12 @@ class Scan {
 
 }  // namespace
 
-std::optional<PlainEvent> ReadPlainEvent(std::string_view line) {
-  PlainEvent event;
-  if (!Scan(line).Event(event)) {
+std::optional<TraceLineCheck> CheckWrittenLine(std::string_view line) {
+  TraceLineCheck check;
+  if (!Scan(line).Event(check)) {
     return std::nullopt;
   }
-  return event;
+  return check;
 }
 
 }  // namespace sim
