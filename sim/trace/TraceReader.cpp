@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/trace/LineCheckCrew.h"
+
 namespace sim {
 
 namespace {
@@ -20,6 +22,8 @@ constexpr std::array<unsigned char, 4> zstdMagic = {0x28, 0xb5, 0x2f, 0xfd};
 // Reads and decompresses in blocks this large, so that a line seldom spans
 // two and each system call and zstd call moves a lot.
 constexpr std::size_t readBlockBytes = std::size_t{1} << 20;
+// Threads that check lines ahead beside the reader's own.
+constexpr unsigned checkAheadHelpers = 3;
 
 bool StartsWithZstdMagic(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -64,6 +68,12 @@ struct TraceReader::Impl {
   bool callerChecks = false;
   // The line the caller expects next, as given to the latest Next call.
   const TraceReadLine* expected = nullptr;
+  // Checks of the chunk's whole lines made at once, when a crew checks ahead;
+  // aheadNext is the first whose line Next has not yet reached.
+  std::unique_ptr<LineCheckCrew> crew;
+  std::vector<std::string_view> aheadLines;
+  std::vector<TraceLineCheck> aheadChecks;
+  std::size_t aheadNext = 0;
 
   Impl(const std::filesystem::path& tracePath, bool compressed) : path(tracePath) {
     file.open(path, std::ios::binary);
@@ -202,7 +212,7 @@ struct TraceReader::Impl {
     line.clear();
     bool begun = false;
     for (;;) {
-      if (chunkPos == chunkSize && !Fill()) {
+      if (chunkPos == chunkSize && !Refill()) {
         if (begun) {
           return mayBeCut ? Cut() : Give(line);
         }
@@ -224,7 +234,8 @@ struct TraceReader::Impl {
       }
       chunkPos = static_cast<std::size_t>(end - chunk.data()) + 1;
       if (line.empty()) {
-        return Give(std::string_view(start, static_cast<std::size_t>(end - start)));
+        const std::string_view whole(start, static_cast<std::size_t>(end - start));
+        return Give(whole, CheckedAhead(whole));
       }
       Gather(start, static_cast<std::size_t>(end - start));
       return Give(line);
@@ -249,7 +260,45 @@ struct TraceReader::Impl {
     return cut;
   }
 
-  TraceReadLine Give(std::string_view text) {
+  bool Refill() {
+    if (!Fill()) {
+      return false;
+    }
+    if (crew) {
+      CheckAhead();
+    }
+    return true;
+  }
+
+  // Every segment of the chunk that a line end closes; the first may be the
+  // end of a line begun in the chunk before, whose check is not looked up.
+  void CheckAhead() {
+    aheadLines.clear();
+    aheadNext = 0;
+    const char* at = chunk.data();
+    const char* end = chunk.data() + chunkSize;
+    while (const char* lineEnd = static_cast<const char*>(
+               std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) {
+      aheadLines.emplace_back(at, static_cast<std::size_t>(lineEnd - at));
+      at = lineEnd + 1;
+    }
+    aheadChecks.resize(aheadLines.size());
+    crew->CheckAll(aheadLines, std::span(aheadChecks.data(), aheadLines.size()));
+  }
+
+  // The check made ahead of a line of the chunk, if any; lines come in order.
+  const TraceLineCheck* CheckedAhead(std::string_view text) {
+    while (aheadNext < aheadLines.size() && aheadLines[aheadNext].data() < text.data()) {
+      ++aheadNext;
+    }
+    if (aheadNext == aheadLines.size() || aheadLines[aheadNext].data() != text.data() ||
+        aheadLines[aheadNext].size() != text.size()) {
+      return nullptr;
+    }
+    return &aheadChecks[aheadNext++];
+  }
+
+  TraceReadLine Give(std::string_view text, const TraceLineCheck* checked = nullptr) {
     TraceReadLine read;
     read.text = text;
     read.number = nextLine;
@@ -261,7 +310,7 @@ struct TraceReader::Impl {
       read.check = MovedTo(expected->check, expected->text, text);
       read.asExpected = true;
     } else {
-      read.check = CheckTraceLine(text);
+      read.check = checked != nullptr ? *checked : CheckTraceLine(text);
     }
     if (!read.check.problem.empty()) {
       CheckRestOfZstdFrame();
@@ -380,6 +429,13 @@ void TraceReader::MayBeCut() {
 
 void TraceReader::LeaveLineChecksToCaller() {
   impl_->callerChecks = true;
+}
+
+void TraceReader::CheckLinesAhead() {
+  impl_->crew = std::make_unique<LineCheckCrew>(checkAheadHelpers);
+  if (impl_->chunkSize > 0) {
+    impl_->CheckAhead();
+  }
 }
 
 std::optional<TracePosition> TraceReader::StartOfLastLine() const {

@@ -68,6 +68,11 @@ class TraceReader {
   // second look, and the check costs as much as the rest of a replay.
   void LeaveLineChecksToCaller();
 
+  // For a caller that reads the trace through, such as a viewer's index or
+  // the first of two traces compared: the lines of each block read are
+  // checked at once on a few threads, ahead of Next.
+  void CheckLinesAhead();
+
   // The next line, the header included; nothing at the end of the trace.
   // Throws TraceReadError naming the line on a read or decompression failure,
   // or on a line that fails its check. A line byte for byte `expected` (a line

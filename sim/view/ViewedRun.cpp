@@ -69,6 +69,7 @@ void Index(ViewedRun& run) {
       return;
     }
   }
+  reader.CheckLinesAhead();
   TracePosition readerStart;
   std::uint64_t lines = 0;
   while (std::optional<TraceReadLine> line = reader.Next()) {
