@@ -58,9 +58,10 @@ class EventStream {
     return end;
   }
 
-  // For the first of the two traces, whose lines the second's take as checked
-  // where they are alike; for both when not every line meets its twin.
-  void CheckLinesAhead() { reader_.CheckLinesAhead(); }
+  // Lines checked ahead for the first of the two traces, whose lines the
+  // second's take as checked where they are alike; for both when not every
+  // line meets its twin.
+  void ReadAhead(AheadChecks checks) { reader_.ReadAhead(checks); }
 
   // Every event is compared, so that each line of one trace meets the same line of the other.
   bool ComparesAll() const { return only_.empty(); }
@@ -168,10 +169,8 @@ class Comparison {
   Comparison(const std::filesystem::path& a, const std::filesystem::path& b,
              const DiffOptions& options)
       : a_(a, options.only), b_(b, options.only), contextSize_(options.context) {
-    a_.CheckLinesAhead();
-    if (!b_.ComparesAll()) {
-      b_.CheckLinesAhead();
-    }
+    a_.ReadAhead(AheadChecks::Lines);
+    b_.ReadAhead(b_.ComparesAll() ? AheadChecks::None : AheadChecks::Lines);
     if (a_.Recording() || b_.Recording()) {
       a_.LeaveOutWorldState();
       b_.LeaveOutWorldState();

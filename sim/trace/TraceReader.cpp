@@ -1,7 +1,5 @@
 #include "sim/trace/TraceReader.h"
 
-#include <zstd.h>
-
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -11,6 +9,8 @@
 #include <vector>
 
 #include "sim/trace/LineCheckCrew.h"
+#include "sim/trace/TraceChunks.h"
+#include "sim/trace/TraceChunksAhead.h"
 
 namespace sim {
 
@@ -19,9 +19,6 @@ namespace {
 // A zstd frame's first four bytes, ZSTD_MAGICNUMBER as stored.
 constexpr std::array<unsigned char, 4> zstdMagic = {0x28, 0xb5, 0x2f, 0xfd};
 
-// Reads and decompresses in blocks this large, so that a line seldom spans
-// two and each system call and zstd call moves a lot.
-constexpr std::size_t readBlockBytes = std::size_t{1} << 20;
 // Threads that check lines ahead beside the reader's own.
 constexpr unsigned checkAheadHelpers = 3;
 
@@ -36,27 +33,19 @@ bool StartsWithZstdMagic(const std::filesystem::path& path) {
 
 struct TraceReader::Impl {
   std::filesystem::path path;
-  std::ifstream file;
-  std::uint64_t fileSize = 0;
+  bool compressed = false;
   TraceHeader header;
-  ZSTD_DCtx* zstd = nullptr;  // only for a compressed trace
 
-  // What the file gives, decompressed: chunk[chunkPos, chunkSize) is unread.
-  std::vector<char> chunk;
+  // Declared before the chunks made ahead, which use it.
+  std::unique_ptr<LineCheckCrew> crew;
+  // Where chunks come from: the source itself, or a thread making them ahead from it.
+  std::unique_ptr<TraceChunkSource> source;
+  std::unique_ptr<TraceChunksAhead> ahead;
+  // chunk.bytes[chunkPos, chunk.size) is unread; chunk.lines[aheadNext...]
+  // are those whose line Next has not yet reached.
+  TraceChunk chunk;
   std::size_t chunkPos = 0;
-  std::size_t chunkSize = 0;
-  std::uint64_t chunkOffset = 0;  // a plain trace: the file offset of chunk[0]
-  bool chunkStartsZstdFrame = false;
-  std::uint64_t chunkZstdFrameOffset = 0;
-
-  // A compressed trace's bytes as read: input[inputPos, inputSize) is unread.
-  std::vector<char> input;
-  std::size_t inputPos = 0;
-  std::size_t inputSize = 0;
-  std::uint64_t inputOffset = 0;  // the file offset of input[0]
-  bool atZstdFrameStart = true;
-  std::uint64_t zstdFrameOffset = 0;
-  bool seeking = false;  // nothing decompressed since the reader moved
+  std::size_t aheadNext = 0;
 
   std::string line;  // a line that spans chunks
   std::uint64_t nextLine = 1;
@@ -68,142 +57,61 @@ struct TraceReader::Impl {
   bool callerChecks = false;
   // The line the caller expects next, as given to the latest Next call.
   const TraceReadLine* expected = nullptr;
-  // Checks of the chunk's whole lines made at once, when a crew checks ahead;
-  // aheadNext is the first whose line Next has not yet reached.
-  std::unique_ptr<LineCheckCrew> crew;
-  std::vector<std::string_view> aheadLines;
-  std::vector<TraceLineCheck> aheadChecks;
-  std::size_t aheadNext = 0;
 
-  Impl(const std::filesystem::path& tracePath, bool compressed) : path(tracePath) {
-    file.open(path, std::ios::binary);
-    if (!file) {
-      throw TraceReadError(path.string() + ": cannot read the trace: " + std::strerror(errno));
-    }
-    fileSize = std::filesystem::file_size(path);
-    if (compressed) {
-      zstd = ZSTD_createDCtx();
-      input.resize(readBlockBytes);
-      chunk.resize(readBlockBytes);
-    } else {
-      chunk.resize(readBlockBytes);
-    }
-  }
-  ~Impl() { ZSTD_freeDCtx(zstd); }
+  Impl(const std::filesystem::path& tracePath, bool isCompressed)
+      : path(tracePath),
+        compressed(isCompressed),
+        source(std::make_unique<TraceChunkSource>(path, compressed, 0, false)) {}
 
   [[noreturn]] void Fail(const std::string& reason) const {
     throw TraceReadError(path.string() + ":" + std::to_string(nextLine) + ": " + reason);
   }
 
-  [[noreturn]] void FailAtByte(std::uint64_t offset, const std::string& reason) const {
-    throw TraceReadError(path.string() + ": byte " + std::to_string(offset) + " " + reason);
-  }
-
   void MoveTo(TracePosition start) {
-    if (start.offset > fileSize) {
-      FailAtByte(start.offset, "is past the end of the trace");
-    }
-    // A trace read to its end by the header's first chunk has its stream's
-    // failbit set, which stops the seek below.
-    file.clear();
-    if (zstd == nullptr && start.offset > 0 && ByteBefore(start.offset) != '\n') {
-      FailAtByte(start.offset, "is not the start of a line");
-    }
-    file.seekg(static_cast<std::streamoff>(start.offset));
-    chunkPos = chunkSize = 0;
-    chunkOffset = inputOffset = zstdFrameOffset = start.offset;
-    inputPos = inputSize = 0;
-    atZstdFrameStart = seeking = true;
+    const bool readingAhead = ahead != nullptr;
+    ahead.reset();
+    source = std::make_unique<TraceChunkSource>(path, compressed, start.offset, true);
+    chunk.size = chunkPos = aheadNext = 0;
     line.clear();
     nextLine = start.line;
     lastLineStart.reset();
     lastFrame.reset();
     lastIsFrameEvent = false;
-    if (zstd != nullptr) {
-      ZSTD_DCtx_reset(zstd, ZSTD_reset_session_only);
+    if (readingAhead) {
+      ReadAhead();
     }
   }
 
-  char ByteBefore(std::uint64_t offset) {
-    file.seekg(static_cast<std::streamoff>(offset - 1));
-    char byte = 0;
-    file.get(byte);
-    return byte;
-  }
-
-  // Reads up to size bytes into buffer; false at the end of the file.
-  std::size_t ReadFile(char* buffer, std::size_t size) {
-    file.read(buffer, static_cast<std::streamsize>(size));
-    if (file.bad()) {
-      Fail(std::string("reading the trace failed: ") + std::strerror(errno));
-    }
-    return static_cast<std::size_t>(file.gcount());
-  }
+  void ReadAhead() { ahead = std::make_unique<TraceChunksAhead>(std::move(source), crew.get()); }
 
   // Refills the chunk; false at the end of the trace.
   bool Fill() {
-    chunkPos = 0;
-    if (zstd == nullptr) {
-      chunkOffset += chunkSize;
-      chunkSize = ReadFile(chunk.data(), chunk.size());
-      return chunkSize > 0;
-    }
-    return Decompress();
-  }
-
-  bool Decompress() {
-    chunkSize = 0;
-    while (chunkSize == 0) {
-      if (inputPos == inputSize && !ReadInput()) {
-        return false;
-      }
-      chunkStartsZstdFrame = atZstdFrameStart;
-      chunkZstdFrameOffset = zstdFrameOffset;
-      ZSTD_inBuffer in{input.data(), inputSize, inputPos};
-      ZSTD_outBuffer out{chunk.data(), chunk.size(), 0};
-      std::size_t result = ZSTD_decompressStream(zstd, &out, &in);
-      if (ZSTD_isError(result)) {
-        DecompressionFailed(result);
-      }
-      seeking = false;
-      inputPos = in.pos;
-      chunkSize = out.pos;
-      // zstd stops at each frame's end: the next output starts a frame. A call
-      // that gave nothing (a frame header split across reads) leaves that as it was.
-      if (result == 0) {
-        atZstdFrameStart = true;
-        zstdFrameOffset = inputOffset + inputPos;
-      } else if (chunkSize > 0) {
-        atZstdFrameStart = false;
+    if (ahead) {
+      ahead->Next(chunk);
+    } else {
+      source->Next(chunk);
+      if (crew && chunk.size > 0) {
+        chunk.CheckLines(*crew);
       }
     }
-    return true;
-  }
-
-  bool ReadInput() {
-    inputOffset += inputSize;
-    inputPos = 0;
-    inputSize = ReadFile(input.data(), input.size());
-    if (inputSize == 0 && !atZstdFrameStart) {
-      Fail("the compressed trace ends inside a zstd frame");
+    chunkPos = aheadNext = 0;
+    if (!chunk.failure.empty()) {
+      if (chunk.failedAtByte) {
+        throw TraceReadError(path.string() + ": byte " + std::to_string(*chunk.failedAtByte) + " " +
+                             chunk.failure);
+      }
+      Fail(chunk.failure);
     }
-    return inputSize > 0;
+    return chunk.size > 0;
   }
 
-  [[noreturn]] void DecompressionFailed(std::size_t result) const {
-    if (seeking) {
-      FailAtByte(zstdFrameOffset, "starts no zstd frame");
-    }
-    Fail(std::string("the compressed trace is damaged: ") + ZSTD_getErrorName(result));
-  }
-
-  // Where a line that starts at chunk[chunkPos] starts, if a reader can start there.
+  // Where a line that starts at chunk.bytes[chunkPos] starts, if a reader can start there.
   std::optional<TracePosition> StartHere() const {
-    if (zstd == nullptr) {
-      return TracePosition{chunkOffset + chunkPos, nextLine};
+    if (!compressed) {
+      return TracePosition{chunk.offset + chunkPos, nextLine};
     }
-    if (chunkPos == 0 && chunkStartsZstdFrame) {
-      return TracePosition{chunkZstdFrameOffset, nextLine};
+    if (chunkPos == 0 && chunk.startsZstdFrame) {
+      return TracePosition{chunk.zstdFrameOffset, nextLine};
     }
     return std::nullopt;
   }
@@ -212,7 +120,7 @@ struct TraceReader::Impl {
     line.clear();
     bool begun = false;
     for (;;) {
-      if (chunkPos == chunkSize && !Refill()) {
+      if (chunkPos == chunk.size && !Fill()) {
         if (begun) {
           return mayBeCut ? Cut() : Give(line);
         }
@@ -225,14 +133,14 @@ struct TraceReader::Impl {
         lastLineStart = StartHere();
         begun = true;
       }
-      const char* start = chunk.data() + chunkPos;
-      const char* end = static_cast<const char*>(std::memchr(start, '\n', chunkSize - chunkPos));
+      const char* start = chunk.bytes.data() + chunkPos;
+      const char* end = static_cast<const char*>(std::memchr(start, '\n', chunk.size - chunkPos));
       if (end == nullptr) {
-        Gather(start, chunkSize - chunkPos);
-        chunkPos = chunkSize;
+        Gather(start, chunk.size - chunkPos);
+        chunkPos = chunk.size;
         continue;
       }
-      chunkPos = static_cast<std::size_t>(end - chunk.data()) + 1;
+      chunkPos = static_cast<std::size_t>(end - chunk.bytes.data()) + 1;
       if (line.empty()) {
         const std::string_view whole(start, static_cast<std::size_t>(end - start));
         return Give(whole, CheckedAhead(whole));
@@ -260,42 +168,17 @@ struct TraceReader::Impl {
     return cut;
   }
 
-  bool Refill() {
-    if (!Fill()) {
-      return false;
-    }
-    if (crew) {
-      CheckAhead();
-    }
-    return true;
-  }
-
-  // Every segment of the chunk that a line end closes; the first may be the
-  // end of a line begun in the chunk before, whose check is not looked up.
-  void CheckAhead() {
-    aheadLines.clear();
-    aheadNext = 0;
-    const char* at = chunk.data();
-    const char* end = chunk.data() + chunkSize;
-    while (const char* lineEnd = static_cast<const char*>(
-               std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) {
-      aheadLines.emplace_back(at, static_cast<std::size_t>(lineEnd - at));
-      at = lineEnd + 1;
-    }
-    aheadChecks.resize(aheadLines.size());
-    crew->CheckAll(aheadLines, std::span(aheadChecks.data(), aheadLines.size()));
-  }
-
   // The check made ahead of a line of the chunk, if any; lines come in order.
   const TraceLineCheck* CheckedAhead(std::string_view text) {
-    while (aheadNext < aheadLines.size() && aheadLines[aheadNext].data() < text.data()) {
+    const std::vector<std::string_view>& lines = chunk.lines;
+    while (aheadNext < lines.size() && lines[aheadNext].data() < text.data()) {
       ++aheadNext;
     }
-    if (aheadNext == aheadLines.size() || aheadLines[aheadNext].data() != text.data() ||
-        aheadLines[aheadNext].size() != text.size()) {
+    if (aheadNext == lines.size() || lines[aheadNext].data() != text.data() ||
+        lines[aheadNext].size() != text.size()) {
       return nullptr;
     }
-    return &aheadChecks[aheadNext++];
+    return &chunk.checks[aheadNext++];
   }
 
   TraceReadLine Give(std::string_view text, const TraceLineCheck* checked = nullptr) {
@@ -335,7 +218,7 @@ struct TraceReader::Impl {
   // Damage to a compressed trace shows as a broken line before zstd's checksum
   // at the end of its frame says what it is.
   void CheckRestOfZstdFrame() {
-    while (zstd != nullptr && !atZstdFrameStart && Decompress()) {
+    while (compressed && !chunk.endsZstdFrame && Fill()) {
     }
   }
 
@@ -415,7 +298,7 @@ const TraceHeader& TraceReader::Header() const {
 }
 
 bool TraceReader::Compressed() const {
-  return impl_->zstd != nullptr;
+  return impl_->compressed;
 }
 
 std::optional<TraceReadLine> TraceReader::Next(const TraceReadLine* expected) {
@@ -431,11 +314,11 @@ void TraceReader::LeaveLineChecksToCaller() {
   impl_->callerChecks = true;
 }
 
-void TraceReader::CheckLinesAhead() {
-  impl_->crew = std::make_unique<LineCheckCrew>(checkAheadHelpers);
-  if (impl_->chunkSize > 0) {
-    impl_->CheckAhead();
+void TraceReader::ReadAhead(AheadChecks checks) {
+  if (checks == AheadChecks::Lines) {
+    impl_->crew = std::make_unique<LineCheckCrew>(checkAheadHelpers);
   }
+  impl_->ReadAhead();
 }
 
 std::optional<TracePosition> TraceReader::StartOfLastLine() const {

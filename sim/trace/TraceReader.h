@@ -43,6 +43,8 @@ class TraceReadError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+enum class AheadChecks : std::uint8_t { None, Lines };
+
 class TraceReader {
  public:
   // Opens the trace and checks its header (line 1) wherever the reading starts.
@@ -69,9 +71,10 @@ class TraceReader {
   void LeaveLineChecksToCaller();
 
   // For a caller that reads the trace through, such as a viewer's index or
-  // the first of two traces compared: the lines of each block read are
-  // checked at once on a few threads, ahead of Next.
-  void CheckLinesAhead();
+  // diff: the trace is read and decompressed ahead on a thread of its own,
+  // and with AheadChecks::Lines the lines of each block are checked there at
+  // once on a few threads. Once, before reading on.
+  void ReadAhead(AheadChecks checks);
 
   // The next line, the header included; nothing at the end of the trace.
   // Throws TraceReadError naming the line on a read or decompression failure,

@@ -69,7 +69,7 @@ void Index(ViewedRun& run) {
       return;
     }
   }
-  reader.CheckLinesAhead();
+  reader.ReadAhead(AheadChecks::Lines);
   TracePosition readerStart;
   std::uint64_t lines = 0;
   while (std::optional<TraceReadLine> line = reader.Next()) {

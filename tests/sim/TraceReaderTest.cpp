@@ -6,6 +6,7 @@
 #include <zstd.h>
 
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
@@ -92,10 +93,22 @@ ReadBack ReadAll(sim::TraceReader& reader) {
   return read;
 }
 
-std::string ErrorOf(const std::filesystem::path& path, sim::TracePosition start = {}) {
+// Read as the case's reader reads: as asked, or ahead on threads of its own.
+std::unique_ptr<sim::TraceReader> Open(const std::filesystem::path& path,
+                                       sim::TracePosition start = {},
+                                       std::optional<sim::AheadChecks> ahead = {}) {
+  auto reader = std::make_unique<sim::TraceReader>(path, start);
+  if (ahead) {
+    reader->ReadAhead(*ahead);
+  }
+  return reader;
+}
+
+std::string ErrorOf(const std::filesystem::path& path, sim::TracePosition start = {},
+                    std::optional<sim::AheadChecks> ahead = {}) {
   try {
-    sim::TraceReader reader(path, start);
-    while (reader.Next()) {
+    std::unique_ptr<sim::TraceReader> reader = Open(path, start, ahead);
+    while (reader->Next()) {
     }
   } catch (const sim::TraceReadError& error) {
     return error.what();
@@ -103,16 +116,31 @@ std::string ErrorOf(const std::filesystem::path& path, sim::TracePosition start 
   return "no error";
 }
 
-class TraceReaderTest : public ::testing::TestWithParam<bool> {
+struct ReaderCase {
+  bool compressed;
+  std::optional<sim::AheadChecks> ahead;  // none: read as asked
+  const char* name;
+};
+
+class TraceReaderTest : public ::testing::TestWithParam<ReaderCase> {
  protected:
   halvenor_test::TestFolder folder{"halvenor-reader"};
   std::filesystem::path path;
   std::vector<std::string> written = SyntheticTrace();
 
+  bool Compressed() const { return GetParam().compressed; }
+  std::unique_ptr<sim::TraceReader> Open(const std::filesystem::path& at,
+                                         sim::TracePosition start = {}) const {
+    return ::Open(at, start, GetParam().ahead);
+  }
+  std::string ErrorOf(const std::filesystem::path& at, sim::TracePosition start = {}) const {
+    return ::ErrorOf(at, start, GetParam().ahead);
+  }
+
   void SetUp() override {
     std::filesystem::create_directories(folder.path());
-    path = folder.path() / (GetParam() ? "trace.jsonl.zst" : "trace.jsonl");
-    sim::TraceFile trace(path, GetParam());
+    path = folder.path() / (Compressed() ? "trace.jsonl.zst" : "trace.jsonl");
+    sim::TraceFile trace(path, Compressed());
     for (const std::string& line : written) {
       trace.WriteLine(line);
       if (line.ends_with(R"("event":"frame"})")) {
@@ -123,14 +151,20 @@ class TraceReaderTest : public ::testing::TestWithParam<bool> {
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(PlainAndCompressed, TraceReaderTest, ::testing::Bool(),
-                         [](const auto& instance) { return instance.param ? "Zstd" : "Plain"; });
+INSTANTIATE_TEST_SUITE_P(
+    PlainAndCompressed, TraceReaderTest,
+    ::testing::Values(ReaderCase{false, {}, "Plain"}, ReaderCase{true, {}, "Zstd"},
+                      ReaderCase{false, sim::AheadChecks::None, "PlainAhead"},
+                      ReaderCase{true, sim::AheadChecks::None, "ZstdAhead"},
+                      ReaderCase{false, sim::AheadChecks::Lines, "PlainAheadChecked"},
+                      ReaderCase{true, sim::AheadChecks::Lines, "ZstdAheadChecked"}),
+    [](const auto& instance) { return instance.param.name; });
 
 TEST_P(TraceReaderTest, GivesEveryLineWithItsNumber) {
-  sim::TraceReader reader(path);
-  EXPECT_EQ(reader.Compressed(), GetParam());
-  EXPECT_EQ(reader.Header().frames, tracedFrames);
-  ReadBack read = ReadAll(reader);
+  std::unique_ptr<sim::TraceReader> reader = Open(path);
+  EXPECT_EQ(reader->Compressed(), Compressed());
+  EXPECT_EQ(reader->Header().frames, tracedFrames);
+  ReadBack read = ReadAll(*reader);
   ASSERT_EQ(read.lines.size(), written.size());
   EXPECT_EQ(read.lines, written);
   for (std::size_t i = 0; i < read.numbers.size(); ++i) {
@@ -147,21 +181,21 @@ TEST_P(TraceReaderTest, TakesTheCheckOfAnExpectedLineAndChecksAnyOther) {
   other[broken] = R"({"frame":7,"event":"native","name":"LOAD_TXD","args":[1,]})";
   const std::filesystem::path otherPath = folder.path() / ("other-" + path.filename().string());
   {
-    sim::TraceFile trace(otherPath, GetParam());
+    sim::TraceFile trace(otherPath, Compressed());
     for (const std::string& line : other) {
       trace.WriteLine(line);
     }
     trace.Commit();
   }
-  sim::TraceReader a(path);
-  sim::TraceReader b(otherPath);
+  std::unique_ptr<sim::TraceReader> a = Open(path);
+  std::unique_ptr<sim::TraceReader> b = Open(otherPath);
   std::size_t taken = 0;
   try {
     for (;;) {
-      const std::optional<sim::TraceReadLine> lineA = a.Next();
+      const std::optional<sim::TraceReadLine> lineA = a->Next();
       ASSERT_TRUE(lineA.has_value());
       const sim::TraceReadLine expected = *lineA;
-      const std::optional<sim::TraceReadLine> lineB = b.Next(&expected);
+      const std::optional<sim::TraceReadLine> lineB = b->Next(&expected);
       ASSERT_TRUE(lineB.has_value());
       ASSERT_TRUE(lineB->asExpected) << lineB->number;
       ASSERT_EQ(lineB->check.kind, expected.check.kind);
@@ -178,11 +212,11 @@ TEST_P(TraceReaderTest, TakesTheCheckOfAnExpectedLineAndChecksAnyOther) {
 }
 
 TEST_P(TraceReaderTest, StartsAtEveryPositionItReported) {
-  sim::TraceReader whole(path);
-  ReadBack all = ReadAll(whole);
+  std::unique_ptr<sim::TraceReader> whole = Open(path);
+  ReadBack all = ReadAll(*whole);
   ASSERT_FALSE(all.starts.empty());
   EXPECT_EQ(all.starts.front().offset, 0u);
-  if (GetParam()) {
+  if (Compressed()) {
     // Every zstd frame of the file, and each opens at a trace frame's first line.
     std::vector<std::uint64_t> offsets;
     for (sim::TracePosition start : all.starts) {
@@ -197,9 +231,9 @@ TEST_P(TraceReaderTest, StartsAtEveryPositionItReported) {
   }
   for (std::size_t i : {std::size_t{1}, all.starts.size() / 2, all.starts.size() - 1}) {
     sim::TracePosition start = all.starts[std::min(i, all.starts.size() - 1)];
-    sim::TraceReader part(path, start);
-    EXPECT_EQ(part.Header().frames, tracedFrames);
-    ReadBack rest = ReadAll(part);
+    std::unique_ptr<sim::TraceReader> part = Open(path, start);
+    EXPECT_EQ(part->Header().frames, tracedFrames);
+    ReadBack rest = ReadAll(*part);
     ASSERT_EQ(rest.lines.size(), written.size() - (start.line - 1)) << start.offset;
     EXPECT_EQ(rest.lines.front(), written[start.line - 1]);
     EXPECT_EQ(rest.numbers.front(), start.line);
@@ -210,7 +244,8 @@ TEST_P(TraceReaderTest, StartsAtEveryPositionItReported) {
 TEST_P(TraceReaderTest, RefusesAStartThatIsNoLineOrFrameStart) {
   std::string what = ErrorOf(path, {17, 2});
   EXPECT_THAT(what, HasSubstr(path.string() + ": byte 17 "));
-  EXPECT_THAT(what, HasSubstr(GetParam() ? "starts no zstd frame" : "is not the start of a line"));
+  EXPECT_THAT(what,
+              HasSubstr(Compressed() ? "starts no zstd frame" : "is not the start of a line"));
   std::uint64_t size = std::filesystem::file_size(path);
   EXPECT_THAT(ErrorOf(path, {size + 1, 2}), HasSubstr("is past the end of the trace"));
 }
@@ -221,7 +256,7 @@ TEST_P(TraceReaderTest, ATraceCutWhereALineOrAZstdFrameEndsIsRefusedAsCut) {
   const std::string bytes = Slurp(path);
   const std::string expected =
       ": the trace is cut: it ends in frame 99, its header's last frame is 4999";
-  if (GetParam()) {
+  if (Compressed()) {
     Spit(path, bytes.substr(0, ZstdFrameOffsets(bytes).at(2)));
     EXPECT_THAT(ErrorOf(path),
                 ::testing::MatchesRegex(path.string() +
@@ -247,7 +282,7 @@ TEST_P(TraceReaderTest, ATraceCutWhereALineOrAZstdFrameEndsIsRefusedAsCut) {
 TEST_P(TraceReaderTest, NoCutOfATraceReadsAsWhole) {
   const std::string bytes = Slurp(path);
   std::vector<std::uint64_t> cuts =
-      GetParam() ? ZstdFrameOffsets(bytes) : std::vector<std::uint64_t>{};
+      Compressed() ? ZstdFrameOffsets(bytes) : std::vector<std::uint64_t>{};
   std::uint32_t scrambled = 2024;
   for (int i = 0; i < 60; ++i) {
     scrambled = scrambled * 1664525u + 1013904223u;
@@ -330,21 +365,25 @@ TEST(TraceReaderErrors, ATruncatedOrDamagedCompressedTraceNamesTheLine) {
     }
     trace.Commit();
   }
-  std::string bytes = Slurp(path);
-  Spit(path, bytes.substr(0, bytes.size() / 2));
-  std::string truncated = ErrorOf(path);
-  EXPECT_THAT(truncated, HasSubstr("the compressed trace ends inside a zstd frame"));
-  EXPECT_THAT(truncated, ::testing::MatchesRegex(path.string() + ":[0-9]+: .*"));
-
+  const std::string bytes = Slurp(path);
   std::string damaged = bytes;
   for (std::size_t i = damaged.size() / 2; i < damaged.size() / 2 + 64; ++i) {
     damaged[i] = static_cast<char>(damaged[i] ^ 0x5a);
   }
-  Spit(path, damaged);
-  std::string what = ErrorOf(path);
-  EXPECT_THAT(what, HasSubstr("the compressed trace is damaged"));
-  EXPECT_THAT(what, ::testing::MatchesRegex(path.string() + ":[0-9]+: .*"));
-  EXPECT_THAT(what, ::testing::Not(HasSubstr(path.string() + ":1: ")));
+  // Read as asked and read ahead on threads alike.
+  for (std::optional<sim::AheadChecks> ahead :
+       {std::optional<sim::AheadChecks>{}, std::optional(sim::AheadChecks::Lines)}) {
+    Spit(path, bytes.substr(0, bytes.size() / 2));
+    std::string truncated = ErrorOf(path, {}, ahead);
+    EXPECT_THAT(truncated, HasSubstr("the compressed trace ends inside a zstd frame"));
+    EXPECT_THAT(truncated, ::testing::MatchesRegex(path.string() + ":[0-9]+: .*"));
+
+    Spit(path, damaged);
+    std::string what = ErrorOf(path, {}, ahead);
+    EXPECT_THAT(what, HasSubstr("the compressed trace is damaged"));
+    EXPECT_THAT(what, ::testing::MatchesRegex(path.string() + ":[0-9]+: .*"));
+    EXPECT_THAT(what, ::testing::Not(HasSubstr(path.string() + ":1: ")));
+  }
 }
 
 TEST(TraceReaderErrors, ALineLongerThanAReadIsGivenWhole) {

@@ -1,0 +1,145 @@
+#include "sim/trace/TraceChunks.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "sim/trace/LineCheckCrew.h"
+#include "sim/trace/TraceReader.h"
+
+namespace sim {
+
+namespace {
+
+// Reads and decompresses in blocks this large, so that a line seldom spans
+// two and each system call and zstd call moves a lot.
+constexpr std::size_t readBlockBytes = std::size_t{1} << 20;
+
+[[noreturn]] void FailAtByte(const std::filesystem::path& path, std::uint64_t offset,
+                             const std::string& reason) {
+  throw TraceReadError(path.string() + ": byte " + std::to_string(offset) + " " + reason);
+}
+
+}  // namespace
+
+void TraceChunk::CheckLines(LineCheckCrew& crew) {
+  lines.clear();
+  const char* at = bytes.data();
+  const char* end = bytes.data() + size;
+  while (const char* lineEnd =
+             static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) {
+    lines.emplace_back(at, static_cast<std::size_t>(lineEnd - at));
+    at = lineEnd + 1;
+  }
+  checks.resize(lines.size());
+  crew.CheckAll(lines, checks);
+}
+
+TraceChunkSource::TraceChunkSource(const std::filesystem::path& path, bool compressed,
+                                   std::uint64_t start, bool seeking)
+    : offset_(start), inputOffset_(start), zstdFrameOffset_(start), seeking_(seeking) {
+  file_.open(path, std::ios::binary);
+  if (!file_) {
+    throw TraceReadError(path.string() + ": cannot read the trace: " + std::strerror(errno));
+  }
+  if (start > std::filesystem::file_size(path)) {
+    FailAtByte(path, start, "is past the end of the trace");
+  }
+  if (!compressed && start > 0) {
+    file_.seekg(static_cast<std::streamoff>(start - 1));
+    char before = 0;
+    if (!file_.get(before) || before != '\n') {
+      FailAtByte(path, start, "is not the start of a line");
+    }
+  }
+  file_.seekg(static_cast<std::streamoff>(start));
+  if (compressed) {
+    zstd_ = ZSTD_createDCtx();
+    input_.resize(readBlockBytes);
+  }
+}
+
+TraceChunkSource::~TraceChunkSource() {
+  ZSTD_freeDCtx(zstd_);
+}
+
+void TraceChunkSource::Next(TraceChunk& chunk) {
+  chunk.bytes.resize(readBlockBytes);
+  chunk.size = 0;
+  chunk.failure.clear();
+  chunk.failedAtByte.reset();
+  chunk.lines.clear();
+  if (done_) {
+    return;
+  }
+  if (zstd_ == nullptr) {
+    chunk.offset = offset_;
+    chunk.size = ReadFile(chunk.bytes.data(), chunk.bytes.size(), chunk);
+    offset_ += chunk.size;
+  } else {
+    Decompress(chunk);
+  }
+  done_ = chunk.size == 0 || !chunk.failure.empty();
+}
+
+bool TraceChunkSource::Decompress(TraceChunk& chunk) {
+  while (chunk.size == 0) {
+    if (inputPos_ == inputSize_ && !ReadInput(chunk)) {
+      return false;
+    }
+    chunk.startsZstdFrame = atZstdFrameStart_;
+    chunk.zstdFrameOffset = zstdFrameOffset_;
+    ZSTD_inBuffer in{input_.data(), inputSize_, inputPos_};
+    ZSTD_outBuffer out{chunk.bytes.data(), chunk.bytes.size(), 0};
+    const std::size_t result = ZSTD_decompressStream(zstd_, &out, &in);
+    if (ZSTD_isError(result)) {
+      if (seeking_) {
+        Fail(chunk, "starts no zstd frame", zstdFrameOffset_);
+      } else {
+        Fail(chunk, std::string("the compressed trace is damaged: ") + ZSTD_getErrorName(result));
+      }
+      return false;
+    }
+    seeking_ = false;
+    inputPos_ = in.pos;
+    chunk.size = out.pos;
+    // zstd stops at each frame's end: the next output starts a frame. A call
+    // that gave nothing (a frame header split across reads) leaves that as it was.
+    if (result == 0) {
+      atZstdFrameStart_ = true;
+      zstdFrameOffset_ = inputOffset_ + inputPos_;
+    } else if (chunk.size > 0) {
+      atZstdFrameStart_ = false;
+    }
+  }
+  chunk.endsZstdFrame = atZstdFrameStart_;
+  return true;
+}
+
+bool TraceChunkSource::ReadInput(TraceChunk& chunk) {
+  inputOffset_ += inputSize_;
+  inputPos_ = 0;
+  inputSize_ = ReadFile(input_.data(), input_.size(), chunk);
+  if (inputSize_ == 0 && !atZstdFrameStart_ && chunk.failure.empty()) {
+    Fail(chunk, "the compressed trace ends inside a zstd frame");
+  }
+  return inputSize_ > 0;
+}
+
+// Up to size bytes into buffer; none at the end of the file or on a failure.
+std::size_t TraceChunkSource::ReadFile(char* buffer, std::size_t size, TraceChunk& chunk) {
+  file_.read(buffer, static_cast<std::streamsize>(size));
+  if (file_.bad()) {
+    Fail(chunk, std::string("reading the trace failed: ") + std::strerror(errno));
+    return 0;
+  }
+  return static_cast<std::size_t>(file_.gcount());
+}
+
+void TraceChunkSource::Fail(TraceChunk& chunk, std::string reason,
+                            std::optional<std::uint64_t> atByte) {
+  chunk.size = 0;
+  chunk.failure = std::move(reason);
+  chunk.failedAtByte = atByte;
+}
+
+}  // namespace sim

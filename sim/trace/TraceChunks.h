@@ -1,0 +1,80 @@
+// A trace's bytes in blocks, as a reader takes them: a plain trace as read,
+// a compressed one decompressed, each block with where a reader can start in
+// it, from a start position on. TraceChunksAhead makes them on a thread of
+// their own.
+#pragma once
+
+#include <zstd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/trace/TraceLineCheck.h"
+
+namespace sim {
+
+class LineCheckCrew;
+
+struct TraceChunk {
+  std::vector<char> bytes;   // bytes[0, size) are the chunk's
+  std::size_t size = 0;      // 0 at the end of the trace
+  std::uint64_t offset = 0;  // of a plain trace: the file offset of bytes[0]
+  // Of a compressed trace: bytes[0] starts the zstd frame at zstdFrameOffset,
+  // and what follows the chunk starts one.
+  bool startsZstdFrame = false;
+  std::uint64_t zstdFrameOffset = 0;
+  bool endsZstdFrame = true;
+  // What went wrong making it; empty when nothing did. A reason that names
+  // no byte is of the line being read.
+  std::string failure;
+  std::optional<std::uint64_t> failedAtByte;
+  // Checked ahead by a crew: each segment that a line end closes, and its
+  // check. The first may end a line begun in the chunk before.
+  std::vector<std::string_view> lines;
+  std::vector<TraceLineCheck> checks;
+
+  // Fills lines and checks.
+  void CheckLines(LineCheckCrew& crew);
+};
+
+class TraceChunkSource {
+ public:
+  // Throws TraceReadError when the file cannot be read, or when start is past
+  // its end or (in a plain trace) not a line's start. Seeking: the start is a
+  // position a caller gave, so that a compressed trace's first failure there
+  // says that it starts no zstd frame.
+  TraceChunkSource(const std::filesystem::path& path, bool compressed, std::uint64_t start,
+                   bool seeking);
+  ~TraceChunkSource();
+  TraceChunkSource(const TraceChunkSource&) = delete;
+  TraceChunkSource& operator=(const TraceChunkSource&) = delete;
+
+  // The next chunk into `chunk`, reusing its room; after a failure or the end, no more.
+  void Next(TraceChunk& chunk);
+
+ private:
+  bool Decompress(TraceChunk& chunk);
+  bool ReadInput(TraceChunk& chunk);
+  std::size_t ReadFile(char* buffer, std::size_t size, TraceChunk& chunk);
+  void Fail(TraceChunk& chunk, std::string reason, std::optional<std::uint64_t> atByte = {});
+
+  std::ifstream file_;
+  ZSTD_DCtx* zstd_ = nullptr;  // only for a compressed trace
+  std::uint64_t offset_ = 0;   // of a plain trace: the file offset of the next chunk
+  bool done_ = false;
+  // A compressed trace's bytes as read: input[inputPos, inputSize) is unread.
+  std::vector<char> input_;
+  std::size_t inputPos_ = 0;
+  std::size_t inputSize_ = 0;
+  std::uint64_t inputOffset_ = 0;  // the file offset of input[0]
+  bool atZstdFrameStart_ = true;
+  std::uint64_t zstdFrameOffset_ = 0;
+  bool seeking_;  // nothing decompressed since a start a caller gave
+};
+
+}  // namespace sim

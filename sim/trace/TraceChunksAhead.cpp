@@ -1,0 +1,71 @@
+#include "sim/trace/TraceChunksAhead.h"
+
+namespace sim {
+
+namespace {
+
+constexpr std::size_t chunksAhead = 2;
+
+}  // namespace
+
+TraceChunksAhead::TraceChunksAhead(std::unique_ptr<TraceChunkSource> source, LineCheckCrew* crew)
+    : source_(std::move(source)), crew_(crew), maker_([this] { Make(); }) {}
+
+TraceChunksAhead::~TraceChunksAhead() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  maker_.join();
+}
+
+void TraceChunksAhead::Next(TraceChunk& chunk) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return made_ || !ready_.empty(); });
+  if (ready_.empty()) {
+    chunk.size = 0;
+    chunk.failure.clear();
+    chunk.lines.clear();
+    return;
+  }
+  std::swap(chunk, ready_.front());
+  spare_.push_back(std::move(ready_.front()));
+  ready_.pop_front();
+  lock.unlock();
+  changed_.notify_all();
+}
+
+// Until the end of the trace or a failure, whose chunk is the last.
+void TraceChunksAhead::Make() {
+  for (;;) {
+    TraceChunk chunk;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return stopping_ || ready_.size() < chunksAhead; });
+      if (stopping_) {
+        return;
+      }
+      if (!spare_.empty()) {
+        chunk = std::move(spare_.front());
+        spare_.pop_front();
+      }
+    }
+    source_->Next(chunk);
+    if (crew_ != nullptr && chunk.size > 0) {
+      chunk.CheckLines(*crew_);
+    }
+    const bool last = chunk.size == 0;
+    {
+      std::lock_guard lock(mutex_);
+      ready_.push_back(std::move(chunk));
+      made_ = last;
+    }
+    changed_.notify_all();
+    if (last) {
+      return;
+    }
+  }
+}
+
+}  // namespace sim
