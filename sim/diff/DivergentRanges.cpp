@@ -17,6 +17,7 @@ class FrameStream {
  public:
   FrameStream(const std::filesystem::path& path, const std::set<std::string, std::less<>>& only)
       : reader_(path), path_(path), only_(only) {
+    reader_.ReadAhead(AheadChecks::Lines);
     Advance();
   }
 

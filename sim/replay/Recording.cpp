@@ -62,6 +62,7 @@ std::optional<std::string> LineProblem(std::string_view line) {
 Recording::Recording(const std::filesystem::path& path) : path_(path), reader_(path) {
   reader_.MayBeCut();
   reader_.LeaveLineChecksToCaller();
+  reader_.ReadAhead(AheadChecks::None);
   const TraceHeader& header = reader_.Header();
   if (header.formatMajor == traceFormatMajor && header.formatMinor > traceFormatMinor) {
     Fail(1, "trace format " + std::to_string(header.formatMajor) + "." +

@@ -106,6 +106,7 @@ LaneSeries::LaneSeries(const std::filesystem::path& trace, std::uint64_t firstFr
   const LanePath lane = ParsePath(path);
   const EventKind wanted = lane.native.empty() ? EventKind::Frame : EventKind::Native;
   TraceReader reader(trace);
+  reader.ReadAhead(AheadChecks::Lines);
   while (std::optional<TraceReadLine> line = reader.Next()) {
     const EventHead head = ReadEventHead(line->text, line->check);
     if (head.kind != wanted || (wanted == EventKind::Native && head.native != lane.native) ||
