@@ -179,7 +179,7 @@ def index_section(sim_bin, work):
     sim = os.path.join(sim_bin, "halvenor-sim")
     plain, _ = make_trace(sim, work, "big", [])
     packed, _ = make_trace(sim, work, "big-zstd", ["--compress"])
-    runs = [os.path.dirname(plain), os.path.dirname(packed), os.path.dirname(plain)]
+    runs = [os.path.dirname(plain), os.path.dirname(packed)]
     rows, targets = [], []
     for kind, floor, shell, limit, floor_name in (
             ("plain", ["wc", "-l", plain], False, 2.0, "`wc -l`"),

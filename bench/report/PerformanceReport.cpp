@@ -427,8 +427,7 @@ void WritePictures(const MeasuredRun& measured, std::ostream& out, std::ostream&
       << " | " << Fixed(earlierBytes, 0) << " | " << Fixed(CpuMs(picture), 2) << " | "
       << Fixed(instructions, 0) << " |\n\n";
 
-  const BenchmarkFigure& demo =
-      measured.timings.Of("render/demo_pictures_paired/iterations:2/real_time");
+  const BenchmarkFigure& demo = measured.timings.Of("render/demo_pictures_paired/real_time");
   const double withWall = demo.counters.at("with_pictures_wall_ms");
   const double withCpu = demo.counters.at("with_pictures_cpu_ms");
   const double withoutWall = demo.counters.at("without_pictures_wall_ms");

@@ -35,22 +35,24 @@ LineCheckCrew::~LineCheckCrew() {
   }
 }
 
-void LineCheckCrew::CheckAll(std::span<const std::string_view> lines,
-                             std::span<TraceLineCheck> checks) {
+void LineCheckCrew::Start(std::span<const std::string_view> lines,
+                          std::span<TraceLineCheck> checks) {
   if (helpers_.empty() || lines.size() < fewLines) {
     std::transform(lines.begin(), lines.end(), checks.begin(), CheckTraceLine);
     return;
   }
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [this] { return busy_ == 0; });
     lines_ = lines;
     checks_ = checks;
     busy_ = helpers_.size();
     ++round_;
   }
   wake_.notify_all();
-  // The caller takes the last part.
-  CheckPart(helpers_.size());
+}
+
+void LineCheckCrew::Finish() {
   std::unique_lock lock(mutex_);
   done_.wait(lock, [this] { return busy_ == 0; });
 }
@@ -64,23 +66,17 @@ void LineCheckCrew::Help(std::size_t part) {
       return;
     }
     seen = round_;
+    const std::span<const std::string_view> lines = lines_;
+    const std::span<TraceLineCheck> checks = checks_;
     lock.unlock();
-    CheckPart(part);
+    const std::size_t end = lines.size() * (part + 1) / helpers_.size();
+    for (std::size_t i = lines.size() * part / helpers_.size(); i < end; ++i) {
+      checks[i] = CheckTraceLine(lines[i]);
+    }
     lock.lock();
     if (--busy_ == 0) {
       done_.notify_one();
     }
-  }
-}
-
-// Of the lines cut into one part for each helper and one for the caller.
-// The spans are set before the round starts and not changed until it ends.
-void LineCheckCrew::CheckPart(std::size_t part) {
-  const std::size_t parts = helpers_.size() + 1;
-  const std::size_t begin = lines_.size() * part / parts;
-  const std::size_t end = lines_.size() * (part + 1) / parts;
-  for (std::size_t i = begin; i < end; ++i) {
-    checks_[i] = CheckTraceLine(lines_[i]);
   }
 }
 

@@ -1,5 +1,5 @@
-// Checks the lines of a block at once on a few threads of its own and the
-// caller's, so that a reader's checks keep up with its reads.
+// Checks the lines of a block at once on a few threads of its own while the
+// caller goes on, so that a reader's checks keep up with its reads.
 #pragma once
 
 #include <condition_variable>
@@ -22,12 +22,17 @@ class LineCheckCrew {
   LineCheckCrew(const LineCheckCrew&) = delete;
   LineCheckCrew& operator=(const LineCheckCrew&) = delete;
 
-  // CheckTraceLine of each line into checks, of the same size; returns when all are done.
-  void CheckAll(std::span<const std::string_view> lines, std::span<TraceLineCheck> checks);
+  // Starts CheckTraceLine of each line into checks, of the same size, which
+  // nobody else touches until Finish, after the checks started before are
+  // made. Without helpers, or for a few lines, the checks are made before
+  // Start returns.
+  void Start(std::span<const std::string_view> lines, std::span<TraceLineCheck> checks);
+  // Returns when the started checks are all made; before what they check and
+  // where they go is gone.
+  void Finish();
 
  private:
   void Help(std::size_t part);
-  void CheckPart(std::size_t part);
 
   std::mutex mutex_;
   std::condition_variable wake_;

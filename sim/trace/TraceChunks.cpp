@@ -21,7 +21,7 @@ constexpr std::size_t readBlockBytes = std::size_t{1} << 20;
 
 }  // namespace
 
-void TraceChunk::CheckLines(LineCheckCrew& crew) {
+void TraceChunk::StartChecks(LineCheckCrew& crew) {
   lines.clear();
   const char* at = bytes.data();
   const char* end = bytes.data() + size;
@@ -31,7 +31,7 @@ void TraceChunk::CheckLines(LineCheckCrew& crew) {
     at = lineEnd + 1;
   }
   checks.resize(lines.size());
-  crew.CheckAll(lines, checks);
+  crew.Start(lines, checks);
 }
 
 TraceChunkSource::TraceChunkSource(const std::filesystem::path& path, bool compressed,

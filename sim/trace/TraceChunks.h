@@ -38,8 +38,8 @@ struct TraceChunk {
   std::vector<std::string_view> lines;
   std::vector<TraceLineCheck> checks;
 
-  // Fills lines and checks.
-  void CheckLines(LineCheckCrew& crew);
+  // Finds the lines and starts the crew on their checks.
+  void StartChecks(LineCheckCrew& crew);
 };
 
 class TraceChunkSource {

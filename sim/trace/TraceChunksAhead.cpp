@@ -1,5 +1,7 @@
 #include "sim/trace/TraceChunksAhead.h"
 
+#include <optional>
+
 namespace sim {
 
 namespace {
@@ -36,36 +38,56 @@ void TraceChunksAhead::Next(TraceChunk& chunk) {
   changed_.notify_all();
 }
 
-// Until the end of the trace or a failure, whose chunk is the last.
+// Until the end of the trace or a failure, whose chunk is the last. With a
+// crew, each chunk is made while the crew checks the one before, which is
+// handed on when its checks are made.
 void TraceChunksAhead::Make() {
+  std::optional<TraceChunk> checking;
   for (;;) {
     TraceChunk chunk;
+    bool stop = false;
     {
       std::unique_lock lock(mutex_);
       changed_.wait(lock, [this] { return stopping_ || ready_.size() < chunksAhead; });
-      if (stopping_) {
-        return;
-      }
+      stop = stopping_;
       if (!spare_.empty()) {
         chunk = std::move(spare_.front());
         spare_.pop_front();
       }
     }
-    source_->Next(chunk);
-    if (crew_ != nullptr && chunk.size > 0) {
-      chunk.CheckLines(*crew_);
+    if (!stop) {
+      source_->Next(chunk);
+    }
+    if (checking) {
+      crew_->Finish();
+      if (!stop) {
+        HandOn(std::move(*checking), false);
+      }
+      checking.reset();
     }
     const bool last = chunk.size == 0;
-    {
-      std::lock_guard lock(mutex_);
-      ready_.push_back(std::move(chunk));
-      made_ = last;
+    if (stop) {
+      return;
     }
-    changed_.notify_all();
+    if (crew_ != nullptr && !last) {
+      chunk.StartChecks(*crew_);
+      checking = std::move(chunk);
+    } else {
+      HandOn(std::move(chunk), last);
+    }
     if (last) {
       return;
     }
   }
+}
+
+void TraceChunksAhead::HandOn(TraceChunk chunk, bool last) {
+  {
+    std::lock_guard lock(mutex_);
+    ready_.push_back(std::move(chunk));
+    made_ = last;
+  }
+  changed_.notify_all();
 }
 
 }  // namespace sim

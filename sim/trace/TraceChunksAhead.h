@@ -28,6 +28,7 @@ class TraceChunksAhead {
 
  private:
   void Make();
+  void HandOn(TraceChunk chunk, bool last);
 
   std::unique_ptr<TraceChunkSource> source_;
   LineCheckCrew* crew_;

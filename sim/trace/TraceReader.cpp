@@ -90,9 +90,6 @@ struct TraceReader::Impl {
       ahead->Next(chunk);
     } else {
       source->Next(chunk);
-      if (crew && chunk.size > 0) {
-        chunk.CheckLines(*crew);
-      }
     }
     chunkPos = aheadNext = 0;
     if (!chunk.failure.empty()) {

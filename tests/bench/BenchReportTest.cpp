@@ -201,7 +201,7 @@ class SmallRun {
   }
 
   void DemoWithPictures(double cpuMs) {
-    Timing("render/demo_pictures_paired/iterations:2/real_time", 0,
+    Timing("render/demo_pictures_paired/real_time", 0,
            {{"with_pictures_wall_ms", 300},
             {"with_pictures_cpu_ms", cpuMs},
             {"without_pictures_wall_ms", 50},

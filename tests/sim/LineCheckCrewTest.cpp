@@ -41,7 +41,8 @@ TEST(LineCheckCrew, ChecksEachLineAsItIsCheckedAlone) {
       const std::vector<std::string> texts = MixedLines(count);
       const std::vector<std::string_view> lines(texts.begin(), texts.end());
       std::vector<sim::TraceLineCheck> checks(count);
-      crew.CheckAll(lines, checks);
+      crew.Start(lines, checks);
+      crew.Finish();
       for (std::size_t i = 0; i < count; ++i) {
         const sim::TraceLineCheck alone = sim::CheckTraceLine(lines[i]);
         ASSERT_EQ(checks[i].problem, alone.problem) << helpers << " helpers, line " << i;
