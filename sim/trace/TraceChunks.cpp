@@ -68,78 +68,87 @@ void TraceChunkSource::Next(TraceChunk& chunk) {
   chunk.failure.clear();
   chunk.failedAtByte.reset();
   chunk.lines.clear();
-  if (done_) {
-    return;
+  chunk.zstdFrameStarts.clear();
+  if (!done_ && failure_.empty()) {
+    if (zstd_ == nullptr) {
+      chunk.offset = offset_;
+      chunk.size = ReadFile(chunk.bytes.data(), chunk.bytes.size());
+      offset_ += chunk.size;
+    } else {
+      Decompress(chunk);
+    }
   }
-  if (zstd_ == nullptr) {
-    chunk.offset = offset_;
-    chunk.size = ReadFile(chunk.bytes.data(), chunk.bytes.size(), chunk);
-    offset_ += chunk.size;
-  } else {
-    Decompress(chunk);
+  // A failure goes with a chunk of its own, after what was made before it.
+  if (chunk.size == 0 && !failure_.empty()) {
+    chunk.failure = std::move(failure_);
+    chunk.failedAtByte = failedAtByte_;
+    failure_.clear();
   }
-  done_ = chunk.size == 0 || !chunk.failure.empty();
+  done_ = chunk.size == 0;
 }
 
-bool TraceChunkSource::Decompress(TraceChunk& chunk) {
-  while (chunk.size == 0) {
-    if (inputPos_ == inputSize_ && !ReadInput(chunk)) {
-      return false;
+void TraceChunkSource::Decompress(TraceChunk& chunk) {
+  while (chunk.size < chunk.bytes.size()) {
+    if (inputPos_ == inputSize_ && !ReadInput()) {
+      break;
     }
-    chunk.startsZstdFrame = atZstdFrameStart_;
-    chunk.zstdFrameOffset = zstdFrameOffset_;
+    const std::size_t before = chunk.size;
+    const bool startsFrame = atZstdFrameStart_;
     ZSTD_inBuffer in{input_.data(), inputSize_, inputPos_};
-    ZSTD_outBuffer out{chunk.bytes.data(), chunk.bytes.size(), 0};
+    ZSTD_outBuffer out{chunk.bytes.data(), chunk.bytes.size(), before};
     const std::size_t result = ZSTD_decompressStream(zstd_, &out, &in);
     if (ZSTD_isError(result)) {
       if (seeking_) {
-        Fail(chunk, "starts no zstd frame", zstdFrameOffset_);
+        Fail("starts no zstd frame", zstdFrameOffset_);
       } else {
-        Fail(chunk, std::string("the compressed trace is damaged: ") + ZSTD_getErrorName(result));
+        Fail(std::string("the compressed trace is damaged: ") + ZSTD_getErrorName(result));
       }
-      return false;
+      break;
     }
     seeking_ = false;
     inputPos_ = in.pos;
     chunk.size = out.pos;
+    if (startsFrame && chunk.size > before) {
+      chunk.zstdFrameStarts.push_back({before, zstdFrameOffset_});
+    }
     // zstd stops at each frame's end: the next output starts a frame. A call
     // that gave nothing (a frame header split across reads) leaves that as it was.
     if (result == 0) {
       atZstdFrameStart_ = true;
       zstdFrameOffset_ = inputOffset_ + inputPos_;
-    } else if (chunk.size > 0) {
+      if (!wholeChunks_ && chunk.size > 0) {
+        break;
+      }
+    } else if (chunk.size > before) {
       atZstdFrameStart_ = false;
     }
   }
   chunk.endsZstdFrame = atZstdFrameStart_;
-  return true;
 }
 
-bool TraceChunkSource::ReadInput(TraceChunk& chunk) {
+bool TraceChunkSource::ReadInput() {
   inputOffset_ += inputSize_;
   inputPos_ = 0;
-  inputSize_ = ReadFile(input_.data(), input_.size(), chunk);
-  if (inputSize_ == 0 && !atZstdFrameStart_ && chunk.failure.empty()) {
-    Fail(chunk, "the compressed trace ends inside a zstd frame");
+  inputSize_ = ReadFile(input_.data(), input_.size());
+  if (inputSize_ == 0 && !atZstdFrameStart_ && failure_.empty()) {
+    Fail("the compressed trace ends inside a zstd frame");
   }
   return inputSize_ > 0;
 }
 
 // Up to size bytes into buffer; none at the end of the file or on a failure.
-std::size_t TraceChunkSource::ReadFile(char* buffer, std::size_t size, TraceChunk& chunk) {
+std::size_t TraceChunkSource::ReadFile(char* buffer, std::size_t size) {
   file_.read(buffer, static_cast<std::streamsize>(size));
   if (file_.bad()) {
-    Fail(chunk, std::string("reading the trace failed: ") + std::strerror(errno));
+    Fail(std::string("reading the trace failed: ") + std::strerror(errno));
     return 0;
   }
   return static_cast<std::size_t>(file_.gcount());
 }
 
-void TraceChunkSource::Fail(TraceChunk& chunk, std::string reason,
-                            std::optional<std::uint64_t> atByte) {
-  chunk.size = 0;
-  chunk.failure = std::move(reason);
-  chunk.failedAtByte = atByte;
+void TraceChunkSource::Fail(std::string reason, std::optional<std::uint64_t> atByte) {
+  failure_ = std::move(reason);
+  failedAtByte_ = atByte;
 }
 
 }  // namespace sim

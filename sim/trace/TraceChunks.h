@@ -24,10 +24,14 @@ struct TraceChunk {
   std::vector<char> bytes;   // bytes[0, size) are the chunk's
   std::size_t size = 0;      // 0 at the end of the trace
   std::uint64_t offset = 0;  // of a plain trace: the file offset of bytes[0]
-  // Of a compressed trace: bytes[0] starts the zstd frame at zstdFrameOffset,
-  // and what follows the chunk starts one.
-  bool startsZstdFrame = false;
-  std::uint64_t zstdFrameOffset = 0;
+  // Of a compressed trace: where in bytes a zstd frame's output starts, in
+  // order, and the frame's file offset; and whether what follows the chunk
+  // starts a frame.
+  struct ZstdFrameStart {
+    std::size_t at = 0;
+    std::uint64_t offset = 0;
+  };
+  std::vector<ZstdFrameStart> zstdFrameStarts;
   bool endsZstdFrame = true;
   // What went wrong making it; empty when nothing did. A reason that names
   // no byte is of the line being read.
@@ -57,16 +61,26 @@ class TraceChunkSource {
   // The next chunk into `chunk`, reusing its room; after a failure or the end, no more.
   void Next(TraceChunk& chunk);
 
+  // Fills each chunk of a compressed trace across zstd frames: for a reader
+  // that reads on, which then checks many lines at once. Otherwise a chunk
+  // ends with its zstd frame, and a reader started at a frame for a few lines
+  // decompresses little more than that frame.
+  void FillWholeChunks() { wholeChunks_ = true; }
+
  private:
-  bool Decompress(TraceChunk& chunk);
-  bool ReadInput(TraceChunk& chunk);
-  std::size_t ReadFile(char* buffer, std::size_t size, TraceChunk& chunk);
-  void Fail(TraceChunk& chunk, std::string reason, std::optional<std::uint64_t> atByte = {});
+  void Decompress(TraceChunk& chunk);
+  bool ReadInput();
+  std::size_t ReadFile(char* buffer, std::size_t size);
+  void Fail(std::string reason, std::optional<std::uint64_t> atByte = {});
 
   std::ifstream file_;
   ZSTD_DCtx* zstd_ = nullptr;  // only for a compressed trace
   std::uint64_t offset_ = 0;   // of a plain trace: the file offset of the next chunk
   bool done_ = false;
+  bool wholeChunks_ = false;
+  // A failure met after some of a chunk was made: the next chunk's.
+  std::string failure_;
+  std::optional<std::uint64_t> failedAtByte_;
   // A compressed trace's bytes as read: input[inputPos, inputSize) is unread.
   std::vector<char> input_;
   std::size_t inputPos_ = 0;

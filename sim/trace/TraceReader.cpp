@@ -46,6 +46,7 @@ struct TraceReader::Impl {
   TraceChunk chunk;
   std::size_t chunkPos = 0;
   std::size_t aheadNext = 0;
+  std::size_t frameStartNext = 0;  // of chunk.zstdFrameStarts, likewise
 
   std::string line;  // a line that spans chunks
   std::uint64_t nextLine = 1;
@@ -71,7 +72,7 @@ struct TraceReader::Impl {
     const bool readingAhead = ahead != nullptr;
     ahead.reset();
     source = std::make_unique<TraceChunkSource>(path, compressed, start.offset, true);
-    chunk.size = chunkPos = aheadNext = 0;
+    chunk.size = chunkPos = aheadNext = frameStartNext = 0;
     line.clear();
     nextLine = start.line;
     lastLineStart.reset();
@@ -82,7 +83,10 @@ struct TraceReader::Impl {
     }
   }
 
-  void ReadAhead() { ahead = std::make_unique<TraceChunksAhead>(std::move(source), crew.get()); }
+  void ReadAhead() {
+    source->FillWholeChunks();
+    ahead = std::make_unique<TraceChunksAhead>(std::move(source), crew.get());
+  }
 
   // Refills the chunk; false at the end of the trace.
   bool Fill() {
@@ -91,7 +95,7 @@ struct TraceReader::Impl {
     } else {
       source->Next(chunk);
     }
-    chunkPos = aheadNext = 0;
+    chunkPos = aheadNext = frameStartNext = 0;
     if (!chunk.failure.empty()) {
       if (chunk.failedAtByte) {
         throw TraceReadError(path.string() + ": byte " + std::to_string(*chunk.failedAtByte) + " " +
@@ -102,13 +106,18 @@ struct TraceReader::Impl {
     return chunk.size > 0;
   }
 
-  // Where a line that starts at chunk.bytes[chunkPos] starts, if a reader can start there.
-  std::optional<TracePosition> StartHere() const {
+  // Where a line that starts at chunk.bytes[chunkPos] starts, if a reader can
+  // start there; lines come in order.
+  std::optional<TracePosition> StartHere() {
     if (!compressed) {
       return TracePosition{chunk.offset + chunkPos, nextLine};
     }
-    if (chunkPos == 0 && chunk.startsZstdFrame) {
-      return TracePosition{chunk.zstdFrameOffset, nextLine};
+    const std::vector<TraceChunk::ZstdFrameStart>& starts = chunk.zstdFrameStarts;
+    while (frameStartNext < starts.size() && starts[frameStartNext].at < chunkPos) {
+      ++frameStartNext;
+    }
+    if (frameStartNext < starts.size() && starts[frameStartNext].at == chunkPos) {
+      return TracePosition{starts[frameStartNext].offset, nextLine};
     }
     return std::nullopt;
   }
