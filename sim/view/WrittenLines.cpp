@@ -17,7 +17,8 @@ class Layout {
   explicit Layout(std::string_view line) : rest_(line) {}
 
   bool Take(std::string_view text) {
-    if (!rest_.starts_with(text)) {
+    // The first byte first: most tries fail there, without a call to compare.
+    if (rest_.empty() || rest_.front() != text.front() || !rest_.starts_with(text)) {
       return false;
     }
     rest_.remove_prefix(text.size());
