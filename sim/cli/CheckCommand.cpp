@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "sim/cli/CheckProgress.h"
 #include "sim/cli/DivergenceText.h"
@@ -40,7 +42,32 @@ struct Outcome {
   std::string words;
 };
 
-// Verdict::New when there is no golden trace yet.
+// Whether the two files hold the same bytes; false too when either cannot be read.
+bool SameBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(a, error);
+  if (error || std::filesystem::file_size(b, error) != size || error) {
+    return false;
+  }
+  constexpr std::size_t blockBytes = std::size_t{1} << 20;
+  std::vector<char> blockA(blockBytes);
+  std::vector<char> blockB(blockBytes);
+  std::ifstream inA(a, std::ios::binary);
+  std::ifstream inB(b, std::ios::binary);
+  for (std::uintmax_t left = size; left > 0;) {
+    const auto want = static_cast<std::streamsize>(std::min<std::uintmax_t>(left, blockBytes));
+    if (!inA.read(blockA.data(), want) || !inB.read(blockB.data(), want) ||
+        !std::equal(blockA.begin(), blockA.begin() + want, blockB.begin())) {
+      return false;
+    }
+    left -= static_cast<std::uintmax_t>(want);
+  }
+  return true;
+}
+
+// Verdict::New when there is no golden trace yet. A golden trace byte for
+// byte the run's trace is that trace, which the run wrote whole and sound:
+// it is the same without a reading of either.
 Outcome Compare(const std::filesystem::path& golden, const std::filesystem::path& trace) {
   std::error_code unreadable;
   const std::filesystem::file_status status = std::filesystem::status(golden, unreadable);
@@ -49,6 +76,9 @@ Outcome Compare(const std::filesystem::path& golden, const std::filesystem::path
   }
   if (unreadable) {
     return {Verdict::Failed, "failed: " + golden.string() + ": " + unreadable.message()};
+  }
+  if (SameBytes(golden, trace)) {
+    return {Verdict::Same, "same"};
   }
   try {
     TraceDiff diff = DiffTraces(golden, trace, {});

@@ -199,6 +199,12 @@ deep=$(printf '%*s' 100000 '')
   zstd -q >"$work/golden/alpha.jsonl.zst"
 check "a golden trace nested 100,000 deep" 1 "$work/suite/alpha.toml" --golden "$work/golden"
 line "a golden trace nested 100,000 deep" "alpha: failed: $work/golden/alpha.jsonl.zst:2: not a trace event: nested deeper than the 16 levels a trace line may have (column 51)"
+# The same events compressed otherwise are read and compared: still the same.
+zstd -q -19 <"$work/alpha.jsonl" >"$work/golden/alpha.jsonl.zst"
+cmp -s "$work/golden/alpha.jsonl.zst" "$work/suite-golden-alpha.zst" &&
+  { echo "compressed otherwise: the same bytes, which shows nothing"; fail=1; }
+check "a golden trace compressed otherwise" 0 "$work/suite/alpha.toml" --golden "$work/golden"
+line "a golden trace compressed otherwise" "alpha: same"
 head -n -1 "$work/alpha.jsonl" | zstd -q >"$work/golden/alpha.jsonl.zst"
 check "a cut golden trace" 1 "$work/suite/alpha.toml" --golden "$work/golden"
 grep -qE "^alpha: failed: $work/golden/alpha.jsonl.zst:[0-9]+: the trace is cut: it ends inside its last frame, 39$" "$work/out" ||
