@@ -10,8 +10,8 @@ constexpr std::size_t chunksAhead = 2;
 
 }  // namespace
 
-TraceChunksAhead::TraceChunksAhead(std::unique_ptr<TraceChunkSource> source, LineCheckCrew* crew)
-    : source_(std::move(source)), crew_(crew), maker_([this] { Make(); }) {}
+TraceChunksAhead::TraceChunksAhead(TraceChunkSource& source, LineCheckCrew* crew)
+    : source_(source), crew_(crew), maker_([this] { Make(); }) {}
 
 TraceChunksAhead::~TraceChunksAhead() {
   {
@@ -56,7 +56,7 @@ void TraceChunksAhead::Make() {
       }
     }
     if (!stop) {
-      source_->Next(chunk);
+      source_.Next(chunk);
     }
     if (checking) {
       crew_->Finish();

@@ -5,7 +5,6 @@
 
 #include <condition_variable>
 #include <deque>
-#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -16,8 +15,9 @@ namespace sim {
 
 class TraceChunksAhead {
  public:
-  // The crew, if any, must outlive this.
-  TraceChunksAhead(std::unique_ptr<TraceChunkSource> source, LineCheckCrew* crew);
+  // The source and the crew, if any, must outlive this, and nobody else
+  // takes the source's chunks meanwhile.
+  TraceChunksAhead(TraceChunkSource& source, LineCheckCrew* crew);
   ~TraceChunksAhead();
   TraceChunksAhead(const TraceChunksAhead&) = delete;
   TraceChunksAhead& operator=(const TraceChunksAhead&) = delete;
@@ -30,7 +30,7 @@ class TraceChunksAhead {
   void Make();
   void HandOn(TraceChunk chunk, bool last);
 
-  std::unique_ptr<TraceChunkSource> source_;
+  TraceChunkSource& source_;
   LineCheckCrew* crew_;
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -39,6 +39,7 @@ struct TraceReader::Impl {
   // Declared before the chunks made ahead, which use it.
   std::unique_ptr<LineCheckCrew> crew;
   // Where chunks come from: the source itself, or a thread making them ahead from it.
+  // Declared before it, so that the thread ends before the source does.
   std::unique_ptr<TraceChunkSource> source;
   std::unique_ptr<TraceChunksAhead> ahead;
   // chunk.bytes[chunkPos, chunk.size) is unread; chunk.lines[aheadNext...]
@@ -85,7 +86,7 @@ struct TraceReader::Impl {
 
   void ReadAhead() {
     source->FillWholeChunks();
-    ahead = std::make_unique<TraceChunksAhead>(std::move(source), crew.get());
+    ahead = std::make_unique<TraceChunksAhead>(*source, crew.get());
   }
 
   // Refills the chunk; false at the end of the trace.
