@@ -13,6 +13,7 @@ namespace {
 // Reads and decompresses in blocks this large, so that a line seldom spans
 // two and each system call and zstd call moves a lot.
 constexpr std::size_t readBlockBytes = std::size_t{1} << 20;
+constexpr std::size_t firstBlockBytes = std::size_t{1} << 16;
 
 [[noreturn]] void FailAtByte(const std::filesystem::path& path, std::uint64_t offset,
                              const std::string& reason) {
@@ -34,27 +35,14 @@ void TraceChunk::StartChecks(LineCheckCrew& crew) {
   crew.Start(lines, checks);
 }
 
-TraceChunkSource::TraceChunkSource(const std::filesystem::path& path, bool compressed,
-                                   std::uint64_t start, bool seeking)
-    : offset_(start), inputOffset_(start), zstdFrameOffset_(start), seeking_(seeking) {
-  file_.open(path, std::ios::binary);
+TraceChunkSource::TraceChunkSource(const std::filesystem::path& path, bool compressed)
+    : path_(path), file_(path, std::ios::binary) {
   if (!file_) {
     throw TraceReadError(path.string() + ": cannot read the trace: " + std::strerror(errno));
   }
-  if (start > std::filesystem::file_size(path)) {
-    FailAtByte(path, start, "is past the end of the trace");
-  }
-  if (!compressed && start > 0) {
-    file_.seekg(static_cast<std::streamoff>(start - 1));
-    char before = 0;
-    if (!file_.get(before) || before != '\n') {
-      FailAtByte(path, start, "is not the start of a line");
-    }
-  }
-  file_.seekg(static_cast<std::streamoff>(start));
+  fileSize_ = std::filesystem::file_size(path);
   if (compressed) {
     zstd_ = ZSTD_createDCtx();
-    input_.resize(readBlockBytes);
   }
 }
 
@@ -62,8 +50,37 @@ TraceChunkSource::~TraceChunkSource() {
   ZSTD_freeDCtx(zstd_);
 }
 
+void TraceChunkSource::Start(std::uint64_t start, bool seeking) {
+  if (start > fileSize_) {
+    FailAtByte(path_, start, "is past the end of the trace");
+  }
+  // A trace read to its end has its stream's failbit set, which stops a seek.
+  file_.clear();
+  if (zstd_ == nullptr && start > 0) {
+    file_.seekg(static_cast<std::streamoff>(start - 1));
+    char before = 0;
+    if (!file_.get(before) || before != '\n') {
+      FailAtByte(path_, start, "is not the start of a line");
+    }
+  }
+  file_.seekg(static_cast<std::streamoff>(start));
+  blockBytes_ = firstBlockBytes;
+  offset_ = inputOffset_ = zstdFrameOffset_ = start;
+  done_ = false;
+  failure_.clear();
+  failedAtByte_.reset();
+  inputPos_ = inputSize_ = 0;
+  atZstdFrameStart_ = true;
+  seeking_ = seeking;
+  if (zstd_ != nullptr) {
+    ZSTD_DCtx_reset(zstd_, ZSTD_reset_session_only);
+  }
+}
+
 void TraceChunkSource::Next(TraceChunk& chunk) {
-  chunk.bytes.resize(readBlockBytes);
+  if (chunk.bytes.size() < blockBytes_) {
+    chunk.bytes.resize(blockBytes_);
+  }
   chunk.size = 0;
   chunk.failure.clear();
   chunk.failedAtByte.reset();
@@ -72,11 +89,12 @@ void TraceChunkSource::Next(TraceChunk& chunk) {
   if (!done_ && failure_.empty()) {
     if (zstd_ == nullptr) {
       chunk.offset = offset_;
-      chunk.size = ReadFile(chunk.bytes.data(), chunk.bytes.size());
+      chunk.size = ReadFile(chunk.bytes.data(), blockBytes_);
       offset_ += chunk.size;
     } else {
       Decompress(chunk);
     }
+    blockBytes_ = std::min(2 * blockBytes_, readBlockBytes);
   }
   // A failure goes with a chunk of its own, after what was made before it.
   if (chunk.size == 0 && !failure_.empty()) {
@@ -88,14 +106,14 @@ void TraceChunkSource::Next(TraceChunk& chunk) {
 }
 
 void TraceChunkSource::Decompress(TraceChunk& chunk) {
-  while (chunk.size < chunk.bytes.size()) {
+  while (chunk.size < blockBytes_) {
     if (inputPos_ == inputSize_ && !ReadInput()) {
       break;
     }
     const std::size_t before = chunk.size;
     const bool startsFrame = atZstdFrameStart_;
     ZSTD_inBuffer in{input_.data(), inputSize_, inputPos_};
-    ZSTD_outBuffer out{chunk.bytes.data(), chunk.bytes.size(), before};
+    ZSTD_outBuffer out{chunk.bytes.data(), blockBytes_, before};
     const std::size_t result = ZSTD_decompressStream(zstd_, &out, &in);
     if (ZSTD_isError(result)) {
       if (seeking_) {
@@ -129,7 +147,10 @@ void TraceChunkSource::Decompress(TraceChunk& chunk) {
 bool TraceChunkSource::ReadInput() {
   inputOffset_ += inputSize_;
   inputPos_ = 0;
-  inputSize_ = ReadFile(input_.data(), input_.size());
+  if (input_.size() < blockBytes_) {
+    input_.resize(blockBytes_);
+  }
+  inputSize_ = ReadFile(input_.data(), blockBytes_);
   if (inputSize_ == 0 && !atZstdFrameStart_ && failure_.empty()) {
     Fail("the compressed trace ends inside a zstd frame");
   }

@@ -48,15 +48,17 @@ struct TraceChunk {
 
 class TraceChunkSource {
  public:
-  // Throws TraceReadError when the file cannot be read, or when start is past
-  // its end or (in a plain trace) not a line's start. Seeking: the start is a
-  // position a caller gave, so that a compressed trace's first failure there
-  // says that it starts no zstd frame.
-  TraceChunkSource(const std::filesystem::path& path, bool compressed, std::uint64_t start,
-                   bool seeking);
+  // Throws TraceReadError when the file cannot be read.
+  TraceChunkSource(const std::filesystem::path& path, bool compressed);
   ~TraceChunkSource();
   TraceChunkSource(const TraceChunkSource&) = delete;
   TraceChunkSource& operator=(const TraceChunkSource&) = delete;
+
+  // Makes chunks from start on. Throws TraceReadError when start is past the
+  // end of the file or (in a plain trace) not a line's start. Seeking: the
+  // start is a position a caller gave, so that a compressed trace's first
+  // failure there says that it starts no zstd frame.
+  void Start(std::uint64_t start, bool seeking);
 
   // The next chunk into `chunk`, reusing its room; after a failure or the end, no more.
   void Next(TraceChunk& chunk);
@@ -73,9 +75,14 @@ class TraceChunkSource {
   std::size_t ReadFile(char* buffer, std::size_t size);
   void Fail(std::string reason, std::optional<std::uint64_t> atByte = {});
 
+  std::filesystem::path path_;
   std::ifstream file_;
+  std::uint64_t fileSize_ = 0;
   ZSTD_DCtx* zstd_ = nullptr;  // only for a compressed trace
-  std::uint64_t offset_ = 0;   // of a plain trace: the file offset of the next chunk
+  // Blocks grow from a small first one, so that a reader after a few lines
+  // reads little, to the most for one that reads on.
+  std::size_t blockBytes_ = 0;
+  std::uint64_t offset_ = 0;  // of a plain trace: the file offset of the next chunk
   bool done_ = false;
   bool wholeChunks_ = false;
   // A failure met after some of a chunk was made: the next chunk's.
@@ -88,7 +95,7 @@ class TraceChunkSource {
   std::uint64_t inputOffset_ = 0;  // the file offset of input[0]
   bool atZstdFrameStart_ = true;
   std::uint64_t zstdFrameOffset_ = 0;
-  bool seeking_;  // nothing decompressed since a start a caller gave
+  bool seeking_ = false;  // nothing decompressed since a start a caller gave
 };
 
 }  // namespace sim

@@ -63,7 +63,9 @@ struct TraceReader::Impl {
   Impl(const std::filesystem::path& tracePath, bool isCompressed)
       : path(tracePath),
         compressed(isCompressed),
-        source(std::make_unique<TraceChunkSource>(path, compressed, 0, false)) {}
+        source(std::make_unique<TraceChunkSource>(path, compressed)) {
+    source->Start(0, false);
+  }
 
   [[noreturn]] void Fail(const std::string& reason) const {
     throw TraceReadError(path.string() + ":" + std::to_string(nextLine) + ": " + reason);
@@ -72,7 +74,7 @@ struct TraceReader::Impl {
   void MoveTo(TracePosition start) {
     const bool readingAhead = ahead != nullptr;
     ahead.reset();
-    source = std::make_unique<TraceChunkSource>(path, compressed, start.offset, true);
+    source->Start(start.offset, true);
     chunk.size = chunkPos = aheadNext = frameStartNext = 0;
     line.clear();
     nextLine = start.line;
