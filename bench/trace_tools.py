@@ -159,7 +159,8 @@ def check_section(sim, work):
             "| -j | wall s | speed-up on -j 1 | ideal | CPU s |\n|---:|---:|---:|---:|---:|\n" +
             "\n".join(rows) +
             f"\n\nAt -j 1, check's own part is {share * 100:.1f} % of its CPU "
-            f"({check_cpu - runs:.3f} of {check_cpu:.3f} s).\n")
+            f"({max(0.0, check_cpu - runs):.3f} of {check_cpu:.3f} s; its runs alone took "
+            f"{runs:.3f} s).\n")
     targets = [f"| check: comparisons at most 25 % of its CPU | {share * 100:.1f} %, "
                f"{verdict(share, 0.25)} |"]
     return text, targets
