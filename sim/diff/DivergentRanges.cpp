@@ -28,10 +28,19 @@ class FrameStream {
   void Advance() {
     frame_.reset();
     while (std::optional<TraceReadLine> line = reader_.Next()) {
-      EventFacts facts = Facts(line->text, line->number);
-      if (facts.frame && (only_.empty() || (facts.name && only_.contains(*facts.name)))) {
+      std::optional<std::uint64_t> frame;
+      bool compared = false;
+      if (std::optional<NotedEventFacts> noted = NotedFacts(line->check)) {
+        frame = noted->frame;
+        compared = Compared(noted->name);
+      } else {
+        EventFacts facts = Facts(line->text, line->number);
+        frame = facts.frame;
+        compared = Compared(facts.name);
+      }
+      if (frame && compared) {
         text_.assign(line->text);
-        frame_ = facts.frame;
+        frame_ = frame;
         return;
       }
     }
@@ -45,6 +54,11 @@ class FrameStream {
   }
 
  private:
+  template <typename Name>
+  bool Compared(const std::optional<Name>& name) const {
+    return only_.empty() || (name && only_.contains(*name));
+  }
+
   EventFacts Facts(std::string_view text, std::uint64_t line) const {
     try {
       return ReadEventFacts(text);

@@ -116,4 +116,18 @@ EventFacts ReadEventFacts(std::string_view line) {
   return std::move(reader.facts);
 }
 
+std::optional<NotedEventFacts> NotedFacts(const TraceLineCheck& check) {
+  if (!check.kind || (*check.kind != "header" && !check.frame)) {
+    return std::nullopt;
+  }
+  NotedEventFacts facts{*check.kind, check.frame, check.name};
+  if (facts.kind != "native") {
+    facts.name.reset();
+  }
+  if (facts.kind == "header") {
+    facts.frame.reset();
+  }
+  return facts;
+}
+
 }  // namespace sim

@@ -76,11 +76,9 @@ class EventStream {
   // As the line's check noted them; a line with escapes in those fields, or
   // that is no trace event, by the JSON library, which names what is wrong.
   void ReadFacts(TraceEvent& event) const {
-    const TraceLineCheck& check = event.read.check;
-    if (check.kind && (*check.kind == "header" || check.frame)) {
-      const bool native = *check.kind == "native";
-      event.frame = *check.kind == "header" ? std::nullopt : check.frame;
-      event.compared = !LeftOut(*check.kind) && Compared(native ? check.name : std::nullopt);
+    if (std::optional<NotedEventFacts> noted = NotedFacts(event.read.check)) {
+      event.frame = noted->frame;
+      event.compared = !LeftOut(noted->kind) && Compared(noted->name);
       return;
     }
     EventFacts facts = Facts(event.read.text);

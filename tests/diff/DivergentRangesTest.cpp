@@ -68,9 +68,14 @@ class DivergentRanges : public ::testing::Test {
  protected:
   std::string Found(const Trace& a, const Trace& b,
                     const std::set<std::string, std::less<>>& only = {}, std::size_t most = 100) {
+    return FoundIn(Text(a), Text(b), only, most);
+  }
+
+  std::string FoundIn(const std::string& a, const std::string& b,
+                      const std::set<std::string, std::less<>>& only = {}, std::size_t most = 100) {
     std::filesystem::create_directories(folder_.path());
-    std::ofstream(folder_.path() / "a.jsonl") << Text(a);
-    std::ofstream(folder_.path() / "b.jsonl") << Text(b);
+    std::ofstream(folder_.path() / "a.jsonl") << a;
+    std::ofstream(folder_.path() / "b.jsonl") << b;
     return Ranges(sim::FindDivergentRanges(folder_.path() / "a.jsonl", folder_.path() / "b.jsonl",
                                            only, most));
   }
@@ -104,6 +109,20 @@ TEST_F(DivergentRanges, ListsEveryStretchOfDifferingFrames) {
 TEST_F(DivergentRanges, ComparesOnlyTheNamedNatives) {
   EXPECT_EQ(Found({}, {0, 9, {}, {3}}, {"GET_CHAR_HEALTH"}), "");
   EXPECT_EQ(Found({}, {0, 9, {{3, 1}}, {5}}, {"GET_CHAR_HEALTH"}), "3-3");
+}
+
+// A native's name spelt with an escape is read by the JSON library as the
+// same name, beside the same line spelt plainly in the other trace.
+TEST_F(DivergentRanges, ANameSpeltWithAnEscapeIsTheSameName) {
+  auto escaped = [](std::string text) {
+    for (std::size_t at = 0; (at = text.find("GET_CHAR_HEALTH", at)) != std::string::npos;) {
+      text.replace(at, 15, "GET_CHAR_\\u0048EALTH");
+    }
+    return text;
+  };
+  EXPECT_EQ(FoundIn(Text({}), escaped(Text({}))), "");
+  EXPECT_EQ(FoundIn(Text({}), escaped(Text({0, 9, {{3, 1}}, {5}})), {"GET_CHAR_HEALTH"}), "3-3");
+  EXPECT_EQ(FoundIn(escaped(Text({0, 9, {}, {5}})), Text({}), {"GET_CHAR_HEALTH"}), "");
 }
 
 TEST_F(DivergentRanges, StopsAtTheMostRangesAskedFor) {
