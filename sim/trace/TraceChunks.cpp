@@ -15,9 +15,9 @@ namespace {
 constexpr std::size_t readBlockBytes = std::size_t{1} << 20;
 constexpr std::size_t firstBlockBytes = std::size_t{1} << 16;
 
-[[noreturn]] void FailAtByte(const std::filesystem::path& path, std::uint64_t offset,
-                             const std::string& reason) {
-  throw TraceReadError(path.string() + ": byte " + std::to_string(offset) + " " + reason);
+std::string AtByte(const std::filesystem::path& path, std::uint64_t offset,
+                   const std::string& reason) {
+  return path.string() + ": byte " + std::to_string(offset) + " " + reason;
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ TraceChunkSource::~TraceChunkSource() {
 
 void TraceChunkSource::Start(std::uint64_t start, bool seeking) {
   if (start > fileSize_) {
-    FailAtByte(path_, start, "is past the end of the trace");
+    throw TraceReadError(AtByte(path_, start, "is past the end of the trace"));
   }
   // A trace read to its end has its stream's failbit set, which stops a seek.
   file_.clear();
@@ -60,7 +60,7 @@ void TraceChunkSource::Start(std::uint64_t start, bool seeking) {
     file_.seekg(static_cast<std::streamoff>(start - 1));
     char before = 0;
     if (!file_.get(before) || before != '\n') {
-      FailAtByte(path_, start, "is not the start of a line");
+      throw TraceReadError(AtByte(path_, start, "is not the start of a line"));
     }
   }
   file_.seekg(static_cast<std::streamoff>(start));
@@ -68,7 +68,6 @@ void TraceChunkSource::Start(std::uint64_t start, bool seeking) {
   offset_ = inputOffset_ = zstdFrameOffset_ = start;
   done_ = false;
   failure_.clear();
-  failedAtByte_.reset();
   inputPos_ = inputSize_ = 0;
   atZstdFrameStart_ = true;
   seeking_ = seeking;
@@ -83,7 +82,6 @@ void TraceChunkSource::Next(TraceChunk& chunk) {
   }
   chunk.size = 0;
   chunk.failure.clear();
-  chunk.failedAtByte.reset();
   chunk.lines.clear();
   chunk.zstdFrameStarts.clear();
   if (!done_ && failure_.empty()) {
@@ -99,7 +97,7 @@ void TraceChunkSource::Next(TraceChunk& chunk) {
   // A failure goes with a chunk of its own, after what was made before it.
   if (chunk.size == 0 && !failure_.empty()) {
     chunk.failure = std::move(failure_);
-    chunk.failedAtByte = failedAtByte_;
+    chunk.failureIsWhole = failureIsWhole_;
     failure_.clear();
   }
   done_ = chunk.size == 0;
@@ -117,7 +115,7 @@ void TraceChunkSource::Decompress(TraceChunk& chunk) {
     const std::size_t result = ZSTD_decompressStream(zstd_, &out, &in);
     if (ZSTD_isError(result)) {
       if (seeking_) {
-        Fail("starts no zstd frame", zstdFrameOffset_);
+        Fail(AtByte(path_, zstdFrameOffset_, "starts no zstd frame"), true);
       } else {
         Fail(std::string("the compressed trace is damaged: ") + ZSTD_getErrorName(result));
       }
@@ -167,9 +165,9 @@ std::size_t TraceChunkSource::ReadFile(char* buffer, std::size_t size) {
   return static_cast<std::size_t>(file_.gcount());
 }
 
-void TraceChunkSource::Fail(std::string reason, std::optional<std::uint64_t> atByte) {
+void TraceChunkSource::Fail(std::string reason, bool whole) {
   failure_ = std::move(reason);
-  failedAtByte_ = atByte;
+  failureIsWhole_ = whole;
 }
 
 }  // namespace sim

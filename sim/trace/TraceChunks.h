@@ -33,10 +33,11 @@ struct TraceChunk {
   };
   std::vector<ZstdFrameStart> zstdFrameStarts;
   bool endsZstdFrame = true;
-  // What went wrong making it; empty when nothing did. A reason that names
-  // no byte is of the line being read.
+  // What went wrong making it; empty when nothing did. Whole when it names
+  // the file and a byte ("PATH: byte N ..."), else the reason alone, which
+  // is of the line being read.
   std::string failure;
-  std::optional<std::uint64_t> failedAtByte;
+  bool failureIsWhole = false;
   // Checked ahead by a crew: each segment that a line end closes, and its
   // check. The first may end a line begun in the chunk before.
   std::vector<std::string_view> lines;
@@ -73,7 +74,7 @@ class TraceChunkSource {
   void Decompress(TraceChunk& chunk);
   bool ReadInput();
   std::size_t ReadFile(char* buffer, std::size_t size);
-  void Fail(std::string reason, std::optional<std::uint64_t> atByte = {});
+  void Fail(std::string reason, bool whole = false);
 
   std::filesystem::path path_;
   std::ifstream file_;
@@ -87,7 +88,7 @@ class TraceChunkSource {
   bool wholeChunks_ = false;
   // A failure met after some of a chunk was made: the next chunk's.
   std::string failure_;
-  std::optional<std::uint64_t> failedAtByte_;
+  bool failureIsWhole_ = false;
   // A compressed trace's bytes as read: input[inputPos, inputSize) is unread.
   std::vector<char> input_;
   std::size_t inputPos_ = 0;

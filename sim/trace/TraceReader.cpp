@@ -100,9 +100,8 @@ struct TraceReader::Impl {
     }
     chunkPos = aheadNext = frameStartNext = 0;
     if (!chunk.failure.empty()) {
-      if (chunk.failedAtByte) {
-        throw TraceReadError(path.string() + ": byte " + std::to_string(*chunk.failedAtByte) + " " +
-                             chunk.failure);
+      if (chunk.failureIsWhole) {
+        throw TraceReadError(chunk.failure);
       }
       Fail(chunk.failure);
     }
