@@ -1,8 +1,10 @@
 #include "sim/view/EventHead.h"
 
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
+#include <string>
+
+#include "sim/diff/EventFacts.h"
 
 namespace sim::view {
 
@@ -27,58 +29,28 @@ EventKind KindNamed(std::string_view name) {
   return EventKind::Other;
 }
 
-[[noreturn]] void NotAnEvent(const std::string& reason) {
-  throw std::runtime_error("not a trace event: " + reason);
-}
-
-EventHead HeadOf(std::optional<std::string_view> kind, std::optional<std::uint64_t> frame,
+// Of a trace event's facts, which name a kind, and a frame but for the header.
+EventHead HeadOf(std::string_view kind, std::optional<std::uint64_t> frame,
                  std::optional<std::string_view> name) {
-  if (!kind) {
-    NotAnEvent("no \"event\" kind");
-  }
   EventHead head;
-  head.kind = KindNamed(*kind);
-  if (head.kind == EventKind::Header) {
-    return head;
-  }
-  if (!frame) {
-    NotAnEvent("no \"frame\" number");
-  }
-  head.frame = *frame;
-  if (head.kind == EventKind::Native && name) {
-    head.native = *name;
-  }
+  head.kind = KindNamed(kind);
+  head.frame = frame.value_or(0);
+  head.native = name.value_or("");
   return head;
-}
-
-// Its fields as the JSON library decodes their escapes.
-EventHead DecodeHead(std::string_view line) {
-  const nlohmann::json event = nlohmann::json::parse(line, nullptr, false);
-  if (event.is_discarded() || !event.is_object()) {
-    NotAnEvent("not a JSON object");
-  }
-  auto text = [&event](const char* field) -> std::optional<std::string_view> {
-    const auto found = event.find(field);
-    if (found == event.end() || !found->is_string()) {
-      return std::nullopt;
-    }
-    return found->get_ref<const std::string&>();
-  };
-  const auto frame = event.find("frame");
-  return HeadOf(text("event"),
-                frame != event.end() && frame->is_number_unsigned()
-                    ? std::optional(frame->get<std::uint64_t>())
-                    : std::nullopt,
-                text("name"));
 }
 
 }  // namespace
 
 EventHead ReadEventHead(std::string_view line, const TraceLineCheck& check) {
-  if (check.escaped) {
-    return DecodeHead(line);
+  if (std::optional<NotedEventFacts> noted = NotedFacts(check)) {
+    return HeadOf(noted->kind, noted->frame, noted->name);
   }
-  return HeadOf(check.kind, check.frame, check.name);
+  try {
+    const EventFacts facts = ReadEventFacts(line);
+    return HeadOf(facts.kind, facts.frame, facts.name);
+  } catch (const std::invalid_argument& error) {
+    throw std::runtime_error(std::string("not a trace event: ") + error.what());
+  }
 }
 
 }  // namespace sim::view

@@ -18,8 +18,8 @@ struct EventHead {
   std::string native;       // empty but for a native call with a known name
 };
 
-// The head of a line its check found sound, as the check noted it; a line
-// with escapes in those fields is decoded in full. Throws std::runtime_error
+// The head of a line its check found sound, from the facts the check noted,
+// or the JSON library's where the check cannot tell. Throws std::runtime_error
 // saying what is wrong for a line that is no trace event.
 EventHead ReadEventHead(std::string_view line, const TraceLineCheck& check);
 
